@@ -1,0 +1,17 @@
+// The command groups of pelvano-cli; each lives in its own file.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace pelvano::cli {
+
+// Each adds its subcommand group to the application; the group's callback sets the exit
+// status through `status`.
+void AddProjectCommands(CLI::App& app, int& status);
+void AddMotionCommands(CLI::App& app, int& status);
+void AddBoardCommands(CLI::App& app, int& status);
+void AddRomCommands(CLI::App& app, int& status);
+void AddVoiceCommands(CLI::App& app, int& status);
+void AddFirmwareCommands(CLI::App& app, int& status);
+
+}  // namespace pelvano::cli

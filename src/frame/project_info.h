@@ -1,0 +1,40 @@
+// The open robot project and the recent-project list.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace pelvano {
+
+struct ProjectInfo {
+    std::u16string robotName;                // MODELNAME:, at most 15 characters
+    std::filesystem::path projectFolder;     // absolute; empty before a project is loaded
+    std::u16string displaySettingsFile;      // SYSINI:
+    std::u16string sliderSettingsFile;       // SLDINI:
+    std::u16string modeVoiceTableFile;       // MAPINI:
+    std::u16string romSettingsFile;          // ROMINI:
+    std::u16string referencePoseFile;        // DEFPOSINI:
+};
+
+inline constexpr size_t kRobotNameLimit = 15;
+inline constexpr size_t kPathLimit = 259;
+
+struct RecentProject {
+    std::u16string robotName;
+    std::u16string path;  // stored as given (the command line may give a relative path)
+    bool inUse = false;
+};
+
+inline constexpr size_t kRecentProjectCount = 32;
+using RecentProjectList = std::array<RecentProject, kRecentProjectCount>;
+
+// Process-wide start-up state.
+struct StartupState {
+    bool temporaryProject = false;   // the project was not named by the user
+    bool failedStart = false;        // loading the project failed
+    bool saveSlidersAtExit = false;  // set once the main window was built for a loaded project
+    std::filesystem::path projectPath;
+};
+
+}  // namespace pelvano

@@ -1,0 +1,102 @@
+// The line-oriented text syntax shared by every file the program writes: UTF-16LE with a
+// byte-order mark, CR before every LF, records of a key and bracketed fields.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pelvano {
+
+// Longest line any reader may ask for, and the usual per-file limits.
+inline constexpr size_t kMaxLineLimit = 4096;
+inline constexpr size_t kLineLimitDefault = 1024;
+inline constexpr size_t kLineLimitSliders = 2048;
+inline constexpr size_t kLineLimitMotion = 4095;
+
+// An open text file. Reading works on the whole file held in memory; writing goes to a
+// temporary file in the same folder that TextClose renames over the target, so a failed
+// save never leaves a truncated file behind.
+class TextFile {
+public:
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool writing() const { return writing_; }
+    // For files opened with TextOpenMemory: the bytes written so far.
+    const std::string& bytes() const { return data_; }
+
+private:
+    friend std::unique_ptr<TextFile> TextOpen(const std::filesystem::path&, std::string_view);
+    friend std::unique_ptr<TextFile> TextOpenBytes(std::string);
+    friend std::unique_ptr<TextFile> TextOpenMemory();
+    friend size_t TextReadLine(std::u16string&, size_t, TextFile*);
+    friend void TextWrite(TextFile*, std::u16string_view);
+    friend int TextClose(std::unique_ptr<TextFile>);
+    TextFile() = default;
+    bool Commit();
+
+    bool writing_ = false;
+    bool toMemory_ = false;
+    bool failed_ = false;
+    bool closed_ = false;
+    std::string data_;  // the whole file when reading; the pending output when writing
+    size_t pos_ = 0;
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+};
+
+using TextFilePtr = std::unique_ptr<TextFile>;
+
+// Opens a file: mode "r" reads an existing file, "w" creates or replaces it and writes the
+// byte-order mark FF FE. Any other first letter, or a mode containing "b", gives none.
+TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode);
+// A reader over bytes already in memory (tests and fuzzing feed files this way).
+TextFilePtr TextOpenBytes(std::string bytes);
+// A writer into memory; TextClose succeeds and bytes() holds the file.
+TextFilePtr TextOpenMemory();
+
+// Reads the next line (without its LF; a CR before it stays), cut to `limit` characters.
+// Returns the number of characters read; 0 at the end of the file, for a limit above 4096,
+// and for a completely empty line (which therefore ends every reader).
+size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file);
+
+// Writes text as UTF-16LE with a CR put before every LF.
+void TextWrite(TextFile* file, std::u16string_view text);
+
+// Closes the file: 0 on success, -1 when anything failed (a write, the flush, the rename).
+// A writer's old file stays untouched on failure.
+int TextClose(TextFilePtr file);
+
+// Takes the next plain field "[...]" at or after pos. Returns the position after its "]",
+// or npos when there is none (out is then empty). A pos of npos finds nothing.
+size_t TakeField(std::u16string_view line, size_t pos, std::u16string& out);
+// The same for a text field "[[...]]".
+size_t TakeTextField(std::u16string_view line, size_t pos, std::u16string& out);
+
+// Decimal integer: leading blanks, optional sign, digits; stops at the first other
+// character; no digits give 0. Looks at 19 characters at most; clamped to 32 bits.
+int32_t ParseInt(std::u16string_view text);
+// Real number: blanks, sign, digits, fraction, exponent; no number gives 0. Looks at 255
+// characters at most. Independent of the process locale.
+double ParseReal(std::u16string_view text);
+// Exactly four hexadecimal digits; other characters count 0; a text shorter than four
+// characters gives 0.
+uint16_t ParseHex4(std::u16string_view text);
+
+// Where a key stands in a line (case-sensitive substring search), or npos.
+inline size_t FindKey(std::u16string_view line, std::u16string_view key) {
+    return line.find(key);
+}
+
+// Splits a plain field's list at its commas.
+std::u16string_view NextListItem(std::u16string_view& rest);
+
+// Convenience: formats a number for a field, as the writers do.
+std::u16string Hex4(uint16_t value);  // "0x%04x"
+
+}  // namespace pelvano

@@ -1,0 +1,227 @@
+#include "frame/ui/qt_host.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+
+#include "frame/program.h"
+#include "frame/ui/qt_text.h"
+
+namespace pelvano {
+
+QtHost::QtHost() = default;
+
+void QtHost::SetMainWindow(QWidget* window, MainWindowHooks hooks) {
+    mainWindow_ = window;
+    hooks_ = std::move(hooks);
+}
+
+void QtHost::OnGuiThread(const std::function<void()>& work) const {
+    if (!qApp || QThread::currentThread() == qApp->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+}
+
+MsgAnswer QtHost::ShowMessageBox(int /*id*/, std::u16string_view text, MsgIcon icon,
+                                 MsgButtons buttons, MsgOwner owner) {
+    MsgAnswer answer = MsgAnswer::Cancel;
+    QString message = ToQString(text);
+    OnGuiThread([&] {
+        QWidget* parent = nullptr;
+        if (owner == MsgOwner::MainWindow) parent = mainWindow_;
+        if (owner == MsgOwner::Current) parent = owner_ ? owner_.data() : mainWindow_.data();
+        QMessageBox box(parent);
+        box.setWindowTitle(program_ ? ToQString(program_->ResString(4))
+                                    : QStringLiteral("Pelvano for KB-TQ220"));
+        box.setText(message);
+        switch (icon) {
+            case MsgIcon::Error:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MsgIcon::Warning:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MsgIcon::Question:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case MsgIcon::Information:
+                box.setIcon(QMessageBox::Information);
+                break;
+            case MsgIcon::None:
+                break;
+        }
+        using B = QMessageBox::StandardButton;
+        switch (buttons) {
+            case MsgButtons::Ok:
+                box.setStandardButtons(B::Ok);
+                break;
+            case MsgButtons::OkCancel:
+                box.setStandardButtons(B::Ok | B::Cancel);
+                break;
+            case MsgButtons::YesNo:
+                box.setStandardButtons(B::Yes | B::No);
+                break;
+            case MsgButtons::YesNoCancel:
+                box.setStandardButtons(B::Yes | B::No | B::Cancel);
+                break;
+            case MsgButtons::RetryCancel:
+                box.setStandardButtons(B::Retry | B::Cancel);
+                break;
+            case MsgButtons::AbortRetryIgnore:
+                box.setStandardButtons(B::Abort | B::Retry | B::Ignore);
+                break;
+        }
+        switch (box.exec()) {
+            case B::Ok:
+                answer = MsgAnswer::Ok;
+                break;
+            case B::Yes:
+                answer = MsgAnswer::Yes;
+                break;
+            case B::No:
+                answer = MsgAnswer::No;
+                break;
+            case B::Retry:
+                answer = MsgAnswer::Retry;
+                break;
+            case B::Abort:
+                answer = MsgAnswer::Abort;
+                break;
+            case B::Ignore:
+                answer = MsgAnswer::Ignore;
+                break;
+            default:
+                answer = buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+                break;
+        }
+    });
+    return answer;
+}
+
+namespace {
+
+QString FilterOf(const FileDialogRequest& r) {
+    QString patterns = ToQString(r.pattern);
+    patterns.replace(';', ' ');
+    return QStringLiteral("%1 (%2)").arg(ToQString(r.filterName), patterns);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> QtHost::ChooseOpenFile(const FileDialogRequest& r) {
+    std::optional<std::filesystem::path> result;
+    OnGuiThread([&] {
+        QString start = PathToQString(r.folder);
+        if (!r.fileName.empty()) start += '/' + ToQString(r.fileName);
+        QString file = QFileDialog::getOpenFileName(owner_ ? owner_.data() : mainWindow_.data(),
+                                                    QString(), start, FilterOf(r));
+        if (!file.isEmpty()) result = QStringToPath(file);
+    });
+    return result;
+}
+
+std::optional<std::filesystem::path> QtHost::ChooseSaveFile(const FileDialogRequest& r) {
+    std::optional<std::filesystem::path> result;
+    OnGuiThread([&] {
+        QFileDialog dialog(owner_ ? owner_.data() : mainWindow_.data(), QString(),
+                           PathToQString(r.folder), FilterOf(r));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(ToQString(r.defaultExtension));
+        if (!r.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!r.fileName.empty()) dialog.selectFile(ToQString(r.fileName));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            result = QStringToPath(dialog.selectedFiles().first());
+        }
+    });
+    return result;
+}
+
+std::optional<std::filesystem::path> QtHost::ChooseFolder(std::u16string_view title,
+                                                          const std::filesystem::path& start) {
+    std::optional<std::filesystem::path> result;
+    OnGuiThread([&] {
+        QString dir = QFileDialog::getExistingDirectory(
+            owner_ ? owner_.data() : mainWindow_.data(), ToQString(title), PathToQString(start));
+        if (!dir.isEmpty()) result = QStringToPath(dir);
+    });
+    return result;
+}
+
+void QtHost::RedrawPoseArea(bool layout) {
+    if (hooks_.redrawPoseArea) OnGuiThread([&] { hooks_.redrawPoseArea(layout); });
+}
+
+void QtHost::RedrawMotionArea(bool layout) {
+    if (hooks_.redrawMotionArea) OnGuiThread([&] { hooks_.redrawMotionArea(layout); });
+}
+
+void QtHost::NotifyMainWindowSize() {
+    if (hooks_.sizeChanged) OnGuiThread(hooks_.sizeChanged);
+}
+
+std::u16string QtHost::WindowTitle() const {
+    std::u16string title;
+    OnGuiThread([&] {
+        if (mainWindow_) title = FromQString(mainWindow_->windowTitle().left(256));
+    });
+    return title;
+}
+
+void QtHost::SetWindowTitle(std::u16string_view title) {
+    QString t = ToQString(title);
+    OnGuiThread([&] {
+        if (mainWindow_) mainWindow_->setWindowTitle(t);
+    });
+}
+
+void QtHost::RefreshMenuState() {
+    // Worker threads post this: the menus follow on the GUI thread without waiting.
+    if (!hooks_.refreshMenuState) return;
+    if (qApp && QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(qApp, hooks_.refreshMenuState, Qt::QueuedConnection);
+    } else {
+        hooks_.refreshMenuState();
+    }
+}
+
+void QtHost::UpdateUndoRedoCommands(bool canUndo, bool canRedo) {
+    if (hooks_.undoRedo) OnGuiThread([&] { hooks_.undoRedo(canUndo, canRedo); });
+}
+
+void QtHost::SetPlaybackLock(bool locked) {
+    if (hooks_.playbackLock) OnGuiThread([&] { hooks_.playbackLock(locked); });
+}
+
+void QtHost::ProgressText(std::u16string_view text) {
+    if (hooks_.progressText) OnGuiThread([&] { hooks_.progressText(text); });
+}
+
+void QtHost::ProgressBar(int percent) {
+    if (hooks_.progressBar) OnGuiThread([&] { hooks_.progressBar(percent); });
+}
+
+bool QtHost::ProgressCancelled() {
+    bool cancelled = false;
+    if (hooks_.progressCancelled) OnGuiThread([&] { cancelled = hooks_.progressCancelled(); });
+    return cancelled;
+}
+
+void QtHost::PlaySound(const std::filesystem::path& file) {
+    if (hooks_.playSound) OnGuiThread([&] { hooks_.playSound(file); });
+}
+
+bool QtHost::StartInstance(const std::filesystem::path& program,
+                           const std::vector<std::u16string>& arguments) {
+    QStringList args;
+    for (const auto& a : arguments) args << ToQString(a);
+    // Arguments go to the new process as they are; no shell sees them.
+    return QProcess::startDetached(PathToQString(program), args);
+}
+
+void QtHost::RunOnUiThread(const std::function<void()>& work) { OnGuiThread(work); }
+
+}  // namespace pelvano

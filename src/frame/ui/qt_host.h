@@ -1,0 +1,73 @@
+// The Qt side of Host: message boxes, file dialogs, process start and work for the GUI
+// thread. Windows that show the editor register themselves for redraws, title and menus.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "frame/host.h"
+
+namespace pelvano {
+
+class Program;
+
+// What the main window provides to the host; every callback is optional.
+struct MainWindowHooks {
+    std::function<void(bool)> redrawPoseArea;
+    std::function<void(bool)> redrawMotionArea;
+    std::function<void()> sizeChanged;
+    std::function<void()> refreshMenuState;
+    std::function<void(bool, bool)> undoRedo;
+    std::function<void(bool)> playbackLock;
+    std::function<void(std::u16string_view)> progressText;
+    std::function<void(int)> progressBar;
+    std::function<bool()> progressCancelled;
+    std::function<void(const std::filesystem::path&)> playSound;
+};
+
+class QtHost : public QObject, public Host {
+    Q_OBJECT
+public:
+    QtHost();
+    // Gives the host its program, for the caption (message 4).
+    void SetProgram(Program* program) { program_ = program; }
+    void SetMainWindow(QWidget* window, MainWindowHooks hooks);
+    // The window message boxes belong to when the core asks for the current owner.
+    void SetOwnerWindow(QWidget* window) { owner_ = window; }
+    QWidget* ownerWindow() const { return owner_; }
+
+    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
+                             MsgOwner owner) override;
+    std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest& request) override;
+    std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest& request) override;
+    std::optional<std::filesystem::path> ChooseFolder(std::u16string_view title,
+                                                      const std::filesystem::path& start) override;
+    void RedrawPoseArea(bool layout) override;
+    void RedrawMotionArea(bool layout) override;
+    void NotifyMainWindowSize() override;
+    std::u16string WindowTitle() const override;
+    void SetWindowTitle(std::u16string_view title) override;
+    void RefreshMenuState() override;
+    void UpdateUndoRedoCommands(bool canUndo, bool canRedo) override;
+    void SetPlaybackLock(bool locked) override;
+    void ProgressText(std::u16string_view text) override;
+    void ProgressBar(int percent) override;
+    bool ProgressCancelled() override;
+    void PlaySound(const std::filesystem::path& file) override;
+    bool StartInstance(const std::filesystem::path& program,
+                       const std::vector<std::u16string>& arguments) override;
+    void RunOnUiThread(const std::function<void()>& work) override;
+
+private:
+    // Runs on the GUI thread; from another thread it waits there for the result.
+    void OnGuiThread(const std::function<void()>& work) const;
+
+    Program* program_ = nullptr;
+    QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> owner_;
+    MainWindowHooks hooks_;
+};
+
+}  // namespace pelvano
