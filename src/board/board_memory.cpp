@@ -1,0 +1,308 @@
+#include "board/board_memory.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "frame/messages.h"
+#include "frame/program.h"
+#include "tqlib/tqlib.h"
+
+namespace pelvano {
+
+using namespace std::chrono_literals;
+using namespace board;
+
+namespace {
+
+// The flash-state loops give up after this many rounds.
+constexpr int kFlashStateRounds = 65537;
+
+struct Registered {
+    bool sent = false;
+    int tag = 0;
+    int blockSize = 0;
+};
+
+// Steps 1 and 2 of a read: the request with a fresh tag, and the batch that registers it.
+Registered RegisterRead(BoardState& board, uint32_t area, std::span<const MemRange> ranges,
+                        ReadSend send, std::span<const MemRange> alsoWrite) {
+    tq::TqLink& link = board.Link();
+    Registered r;
+    r.tag = static_cast<uint8_t>(board.requestTag.fetch_add(8) + 8);
+    link.tqReadInit(static_cast<int>(area), r.tag);
+    for (const MemRange& range : ranges) {
+        link.tqReadPush(static_cast<int>(range.address), static_cast<int>(range.length));
+    }
+    r.blockSize = link.tqReadEnd();
+    StageU32(board, kReadPointer, area);
+    const MemRange pointer{kReadPointer, 4};
+    const MemRange block{area, static_cast<uint32_t>(r.blockSize)};
+    std::vector<MemRange> batch;
+    batch.push_back(send == ReadSend::FlashWork ? block : pointer);
+    batch.insert(batch.end(), alsoWrite.begin(), alsoWrite.end());
+    batch.push_back(send == ReadSend::FlashWork ? pointer : block);
+    StageBatch(board, batch);
+    r.sent = send == ReadSend::Online ? ExecWrite(board) == 1 : SendBatch(board);
+    return r;
+}
+
+// Message box of the transaction layer; board messages belong to whatever window is current
+// (the progress dialog while a writer runs).
+void ShowError(Program& program, int id) {
+    ShowMessage(program, id, MsgIcon::Error, MsgButtons::Ok, {}, MsgOwner::Current);
+}
+
+// Writes one word at `address` through ExecWrite under the usual guards of the servo and stop
+// commands: nothing while a motion plays, message 110 when the link cannot be had.
+bool WriteCommandWord(Program& program, uint32_t address, uint16_t value) {
+    BoardState& board = program.board;
+    if (board.playState.load() != kPlayIdle) return false;
+    LinkGuard guard;
+    if (WaitForLink(board, guard) != 1) {
+        if (board.playState.load() == kPlayIdle) ShowError(program, kMsgLinkTimeout);
+        return false;
+    }
+    StageU16(board, address, value);
+    StageBatch(board, {{address, 2}});
+    return ExecWrite(board) == 1;
+}
+
+int Percent(uint64_t done, uint64_t length) {
+    if (length == 0) return 100;
+    return static_cast<int>(std::min<uint64_t>(100, done * 100 / length));
+}
+
+// The erase and program loops: one flash operation per step of `step` bytes.
+bool FlashLoop(Program& program, uint32_t start, uint32_t length, int tag, uint32_t step,
+               bool erase) {
+    BoardState& board = program.board;
+    Host& host = program.host();
+    const uint64_t end = static_cast<uint64_t>(start) + length;
+    uint64_t at = start;
+    bool completed = true;
+    for (; at < end; at += step) {
+        if (!ClearFlashState(board, tag)) {
+            // A cancelled writer stops without an error of its own.
+            if (board.writerRunning.load()) ShowError(program, kMsgClearFlashState);
+            completed = false;
+            break;
+        }
+        StageBatch(board, {{static_cast<uint32_t>(at), erase ? 0u : step}});
+        if (!SendBatch(board)) {
+            ShowError(program, kMsgWriteExec);
+            completed = false;
+            break;
+        }
+        if (!WaitFlashState(board, tag)) {
+            ShowError(program, kMsgWaitFlashState);
+            completed = false;
+            break;
+        }
+        host.ProgressBar(Percent(at - start, length));
+        if (!board.writerRunning.load()) {
+            completed = false;
+            break;
+        }
+    }
+    host.ProgressBar(Percent(at - start, length));
+    return completed;
+}
+
+}  // namespace
+
+bool OpenLink(BoardState& board) {
+    const auto& v = tq::kOpenValues;
+    return board.Link().tqOpen(v[0], v[1], v[2], v[3]) != 0;
+}
+
+void CloseLink(BoardState& board) { board.Link().tqClose(); }
+
+std::span<uint8_t> Image(BoardState& board) { return board.Link().tqMemory(); }
+
+int WaitForLink(BoardState& board, LinkGuard& guard) {
+    if (board.playState.load() != kPlayIdle) return 0;
+    while (true) {
+        if (guard.TryTake(board)) return 1;
+        if (board.commError.load()) return 0;
+        if (!board.onlineWanted.load()) return -1;
+        // The play thread keeps the link for the whole playback: do not wait it out.
+        if (board.playState.load() != kPlayIdle) return 0;
+        std::this_thread::yield();
+    }
+}
+
+void StageBatch(BoardState& board, std::span<const MemRange> ranges) {
+    tq::TqLink& link = board.Link();
+    link.tqWriteInit();
+    for (const MemRange& r : ranges) {
+        link.tqWritePush(static_cast<int>(r.address), static_cast<int>(r.length));
+    }
+    link.tqWriteEnd();
+}
+
+void StageBatch(BoardState& board, std::initializer_list<MemRange> ranges) {
+    StageBatch(board, std::span<const MemRange>(ranges.begin(), ranges.size()));
+}
+
+int ExecWrite(BoardState& board) {
+    if (!board.onlineWanted.load()) return 0;
+    if (board.Link().tqWriteExec() != 0) return 1;
+    board.commError.store(true);
+    return 0;
+}
+
+bool SendBatch(BoardState& board) { return board.Link().tqWriteExec() != 0; }
+
+ReadResult ReadRanges(BoardState& board, uint32_t area, std::span<const MemRange> ranges,
+                      ReadSend send, std::span<const MemRange> alsoWrite) {
+    Registered r = RegisterRead(board, area, ranges, send, alsoWrite);
+    if (!r.sent) return ReadResult::Refused;
+    tq::TqLink& link = board.Link();
+    for (int attempt = 0; attempt < AnswerAttempts(r.blockSize); ++attempt) {
+        if (link.tqReadExec(r.tag) != 0) return ReadResult::Answered;
+        board.Pause(16ms);
+    }
+    return ReadResult::TimedOut;
+}
+
+ReadResult ReadRanges(BoardState& board, std::initializer_list<MemRange> ranges, ReadSend send) {
+    return ReadRanges(board, kRequestArea, std::span<const MemRange>(ranges.begin(), ranges.size()),
+                      send);
+}
+
+uint16_t ImageU16(BoardState& board, uint32_t address) {
+    std::span<uint8_t> m = Image(board);
+    return static_cast<uint16_t>(m[address] | (m[address + 1] << 8));
+}
+
+uint32_t ImageU32(BoardState& board, uint32_t address) {
+    return ImageU16(board, address) | (static_cast<uint32_t>(ImageU16(board, address + 2)) << 16);
+}
+
+void StageU16(BoardState& board, uint32_t address, uint16_t value) {
+    std::span<uint8_t> m = Image(board);
+    m[address] = static_cast<uint8_t>(value);
+    m[address + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void StageU32(BoardState& board, uint32_t address, uint32_t value) {
+    StageU16(board, address, static_cast<uint16_t>(value));
+    StageU16(board, address + 2, static_cast<uint16_t>(value >> 16));
+}
+
+int16_t ReadVariable(BoardState& board, int n) {
+    if (n < 0 || n > 255 || board.playState.load() != kPlayIdle) return 0;
+    LinkGuard guard;
+    if (WaitForLink(board, guard) != 1) return 0;
+    const uint32_t address = VariableAddress(n);
+    if (ReadRanges(board, {{address, 2}}) != ReadResult::Answered) return 0;
+    return static_cast<int16_t>(ImageU16(board, address));
+}
+
+bool SetServoPower(Program& program, bool on) {
+    return WriteCommandWord(program, kServoPower, on ? 1 : 0);
+}
+
+bool StopMotion(Program& program) {
+    if (!WriteCommandWord(program, kStopWord, 1)) return false;
+    Pose dropped;
+    program.editing.outbox.Take(dropped);
+    return true;
+}
+
+int ReadBoardError(BoardState& board, uint32_t& address) {
+    const MemRange words[] = {{kErrorAddress, 4}, {kErrorCode, 2}};
+    ReadResult r = ReadRanges(board, kRequestArea, words);
+    if (r == ReadResult::Refused) return -1;
+    int code = 0;
+    if (r == ReadResult::Answered) {
+        code = ImageU16(board, kErrorCode);
+        address = ImageU32(board, kErrorAddress);
+        board.lastErrorCode.store(static_cast<uint16_t>(code));
+        board.lastErrorAddress.store(address);
+    }
+    StageU32(board, kErrorAddress, 0);
+    StageU16(board, kErrorCode, 0);
+    StageBatch(board, words);
+    if (ExecWrite(board) != 1) return -1;
+    board.Pause(16ms);
+    return code;
+}
+
+int PollStatus(BoardState& board) {
+    ReadResult r = ReadRanges(board, {{kMotionStatus, 2},
+                                      {kVariables, 128},
+                                      {kSupplyVoltage, 2},
+                                      {kControllerStatus, kControllerStatusSize}});
+    if (r != ReadResult::Answered) return 0;
+    for (int k = 0; k < 64; ++k) {
+        board.liveValues[k].store(static_cast<int16_t>(ImageU16(board, VariableAddress(k))));
+    }
+    BoardStatus s;
+    s.controllerType = ImageU16(board, kControllerType);
+    s.digitalInputs = ImageU16(board, kDigitalInputs);
+    s.vibration = ImageU16(board, kVibration);
+    s.rx = ImageU16(board, kStickRx);
+    s.ry = ImageU16(board, kStickRy);
+    s.lx = ImageU16(board, kStickLx);
+    s.ly = ImageU16(board, kStickLy);
+    for (int k = 0; k < 4; ++k) s.mapMode[k] = ImageU16(board, kMapMode + 2 * k);
+    s.voltage = static_cast<int16_t>(ImageU16(board, kSupplyVoltage));
+    board.status.Set(s);
+    return static_cast<int16_t>(ImageU16(board, kMotionStatus));
+}
+
+int PrepareFlash(BoardState& board) {
+    const MemRange block[] = {{kFlashWorkBlock, kFlashWorkBlockSize}};
+    return RegisterRead(board, kFlashRequestArea, block, ReadSend::FlashWork, {}).tag;
+}
+
+bool ClearFlashState(BoardState& board, int tag) {
+    StageU16(board, kFlashState, 0);
+    StageBatch(board, {{kFlashState, 2}});
+    SendBatch(board);
+    tq::TqLink& link = board.Link();
+    const auto deadline = std::chrono::steady_clock::now() + board.flashStateLimit;
+    for (int round = 0; round < kFlashStateRounds && std::chrono::steady_clock::now() < deadline;
+         ++round) {
+        link.tqReadExec(tag);
+        const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
+        if (word == kFlashStateReady) return true;
+        if (word == kFlashStateFailed || !board.writerRunning.load()) return false;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+bool WaitFlashState(BoardState& board, int tag) {
+    tq::TqLink& link = board.Link();
+    const auto deadline = std::chrono::steady_clock::now() + board.flashStateLimit;
+    for (int round = 0; round < kFlashStateRounds && std::chrono::steady_clock::now() < deadline;
+         ++round) {
+        link.tqReadExec(tag);
+        const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
+        if (word == kFlashStateDone) return true;
+        if (word == kFlashStateFailed) return false;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+bool EraseFlash(Program& program, uint32_t start, uint32_t length, int tag) {
+    return FlashLoop(program, start, length, tag, kEraseBlockSize, true);
+}
+
+bool ProgramFlash(Program& program, uint32_t start, uint32_t length, int tag) {
+    return FlashLoop(program, start, length, tag, kProgramPageSize, false);
+}
+
+bool MarkRomWritten(BoardState& board) {
+    StageU16(board, kRomWrittenWord, 1);
+    StageBatch(board, {{kRomWrittenWord, 2}});
+    if (!SendBatch(board)) return false;
+    board.Pause(64ms);
+    return true;
+}
+
+}  // namespace pelvano

@@ -1,0 +1,26 @@
+// The two transfers of the CPU settings between the record and the board: reading what the
+// board runs with, and applying a record to board RAM.
+#pragma once
+
+#include <string>
+
+#include "board/rom_settings.h"
+
+namespace pelvano {
+
+class BoardState;
+class Program;
+
+// Reads the board's settings into `settings` (and its robot name, at most 15 characters,
+// into `robotName` when given). Caller holds the link. False only when the board refused a
+// request batch; fields whose read timed out keep what they held. Servo names are not on
+// the board and stay as they were.
+bool ReadBoardSettings(BoardState& board, RomSettings& settings,
+                       std::u16string* robotName = nullptr);
+
+// Writes the basic block, interpolation, servo records and device table into board RAM and
+// switches the board to the new device table. True when every batch was accepted. Shows
+// message 110 when the link cannot be had (unless a motion plays).
+bool ApplySettingsToRam(Program& program, const RomSettings& settings);
+
+}  // namespace pelvano

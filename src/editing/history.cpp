@@ -1,0 +1,209 @@
+#include "editing/history.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "editing/motion.h"
+#include "frame/program.h"
+
+namespace pelvano {
+
+namespace {
+
+// Undo and redo of a pose change send the pose with this time.
+constexpr int kUndoSendTime = 36;
+
+History& HistoryOf(Program& program) { return program.editing.history; }
+
+// Replaces (and so frees) whatever the slot held.
+void Fill(Program& program, HistoryEntry& slot, HistoryKind kind, int index, int lastOrCount,
+          std::vector<Pose> poses) {
+    slot = HistoryEntry{};
+    slot.kind = kind;
+    slot.index = index;
+    slot.lastOrCount = lastOrCount;
+    slot.poses = std::move(poses);
+    slot.links = TakeLinkSnapshot(program);
+}
+
+void Record(Program& program, HistoryKind kind, int index, int lastOrCount, std::vector<Pose> poses,
+            int mode) {
+    History& h = HistoryOf(program);
+    Fill(program, h.undo[h.write], kind, index, lastOrCount, std::move(poses));
+    h.write = (h.write + 1) % kHistorySize;
+    if (mode < 2) ClearRedo(program);
+    h.undoCount = std::min(h.undoCount + 1, kHistorySize);
+    UpdateUndoRedoCommands(program);
+    SetStateFlags(program, kStateModified, true);
+}
+
+// Redo records go into the slot above the top; the undo in progress raises the count.
+void PushRedo(Program& program, HistoryKind kind, int index, int lastOrCount,
+              std::vector<Pose> poses) {
+    History& h = HistoryOf(program);
+    if (h.redoCount >= kHistorySize) return;
+    Fill(program, h.redo[h.redoCount], kind, index, lastOrCount, std::move(poses));
+}
+
+std::vector<Pose> CopyPoses(const Motion& motion, int first, int count) {
+    std::vector<Pose> poses;
+    first = std::max(first, 0);
+    const int end = std::min(motion.count(), first + std::max(count, 0));
+    if (first < end) poses.reserve(end - first);
+    for (int i = first; i < end; ++i) poses.push_back(motion.nodes[i]->pose);
+    return poses;
+}
+
+PoseChain ChainOf(const std::vector<Pose>& poses) {
+    PoseChain chain;
+    chain.reserve(poses.size());
+    for (const Pose& pose : poses) chain.push_back(MakeNode(pose));
+    return chain;
+}
+
+// The current pose is queued after the recorded pose has become current again, so the
+// robot shows the pose the pose area shows.
+void ResendCurrentPose(Program& program) {
+    StoreCurrentPose(program, GetCurrentPose(program), kUndoSendTime);
+}
+
+void Restore(Program& program, const HistoryEntry& e) {
+    ApplyLinkSnapshot(program, e.links, e.links.currentIndex);
+}
+
+}  // namespace
+
+void RecordPoseChange(Program& program, int poseNumber, const Pose& oldPose, int mode) {
+    Record(program, HistoryKind::PoseChanged, poseNumber, 0, {oldPose}, mode);
+}
+
+void RecordInsertion(Program& program, int first, int last, int mode) {
+    Record(program, HistoryKind::PosesInserted, first, last, {}, mode);
+}
+
+void RecordRemoval(Program& program, int first, int count, int mode) {
+    Record(program, HistoryKind::PosesRemoved, first, count,
+           CopyPoses(program.editing.motion, first, count), mode);
+}
+
+void RecordLinkChange(Program& program, int mode) {
+    Record(program, HistoryKind::LinksChanged, 0, 0, {}, mode);
+}
+
+void PushRedoPoseChange(Program& program, int poseNumber) {
+    PushRedo(program, HistoryKind::PoseChanged, poseNumber, 0,
+             CopyPoses(program.editing.motion, poseNumber, 1));
+}
+
+void PushRedoInsertion(Program& program, int first, int last) {
+    PushRedo(program, HistoryKind::PosesInserted, first, last, {});
+}
+
+void PushRedoRemoval(Program& program, int first, int count) {
+    PushRedo(program, HistoryKind::PosesRemoved, first, count,
+             CopyPoses(program.editing.motion, first, count));
+}
+
+void PushRedoLinkChange(Program& program) {
+    PushRedo(program, HistoryKind::LinksChanged, 0, 0, {});
+}
+
+void Undo(Program& program) {
+    History& h = HistoryOf(program);
+    if (h.undoCount == 0) return;
+    h.write = (h.write + kHistorySize - 1) % kHistorySize;
+    // The slot is dead once undone; taking it frees its blocks now.
+    const HistoryEntry e = std::exchange(h.undo[h.write], HistoryEntry{});
+    Motion& motion = program.editing.motion;
+    switch (e.kind) {
+        case HistoryKind::PoseChanged: {
+            PushRedoPoseChange(program, e.index);
+            PoseNode* node = motion.node(e.index);
+            if (node && !e.poses.empty()) node->pose = e.poses.front();
+            Restore(program, e);
+            ResendCurrentPose(program);
+            break;
+        }
+        case HistoryKind::PosesInserted:
+            RemovePoses(program, e.index, e.lastOrCount, 0);
+            Restore(program, e);
+            break;
+        case HistoryKind::PosesRemoved:
+            InsertPoses(program, ChainOf(e.poses), e.index, -1);
+            Restore(program, e);
+            break;
+        case HistoryKind::LinksChanged:
+            PushRedoLinkChange(program);
+            Restore(program, e);
+            break;
+        case HistoryKind::None:
+            break;
+    }
+    --h.undoCount;
+    h.redoCount = std::min(h.redoCount + 1, kHistorySize);
+    program.host().NotifyMainWindowSize();
+    UpdateUndoRedoCommands(program);
+}
+
+void Redo(Program& program) {
+    History& h = HistoryOf(program);
+    if (h.redoCount == 0) return;
+    --h.redoCount;
+    const HistoryEntry e = std::exchange(h.redo[h.redoCount], HistoryEntry{});
+    Motion& motion = program.editing.motion;
+    switch (e.kind) {
+        case HistoryKind::PoseChanged: {
+            PoseNode* node = motion.node(e.index);
+            if (node && !e.poses.empty()) {
+                RecordPoseChange(program, e.index, node->pose, 2);
+                node->pose = e.poses.front();
+            }
+            Restore(program, e);
+            ResendCurrentPose(program);
+            break;
+        }
+        case HistoryKind::PosesInserted:
+            RemovePoses(program, e.index, e.lastOrCount, 2);
+            Restore(program, e);
+            break;
+        case HistoryKind::PosesRemoved:
+            InsertPoses(program, ChainOf(e.poses), e.index, 2);
+            Restore(program, e);
+            break;
+        case HistoryKind::LinksChanged:
+            RecordLinkChange(program, 2);
+            Restore(program, e);
+            break;
+        case HistoryKind::None:
+            break;
+    }
+    program.host().NotifyMainWindowSize();
+    UpdateUndoRedoCommands(program);
+}
+
+bool CanUndo(const Program& program) { return program.editing.history.undoCount > 0; }
+bool CanRedo(const Program& program) { return program.editing.history.redoCount > 0; }
+
+void ClearRedo(Program& program) {
+    History& h = HistoryOf(program);
+    // Slots above the top are always empty (redo takes its slot, a redo record goes into
+    // the slot at the top), so only the stack and that one slot can hold blocks.
+    const int used = std::min(h.redoCount + 1, kHistorySize);
+    for (int i = 0; i < used; ++i) h.redo[i] = HistoryEntry{};
+    h.redoCount = 0;
+}
+
+void ClearHistory(Program& program) {
+    History& h = HistoryOf(program);
+    for (HistoryEntry& slot : h.undo) slot = HistoryEntry{};
+    ClearRedo(program);
+    h.write = 0;
+    h.undoCount = 0;
+    UpdateUndoRedoCommands(program);
+}
+
+void UpdateUndoRedoCommands(Program& program) {
+    program.host().UpdateUndoRedoCommands(CanUndo(program), CanRedo(program));
+}
+
+}  // namespace pelvano

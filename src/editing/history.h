@@ -1,0 +1,68 @@
+// The undo ring (500 entries) and the redo stack (500 entries) of motion and pose changes.
+//
+// An entry keeps only what cannot be recomputed: the old content of one pose, or copies of
+// removed poses, plus a snapshot of every link and time, which covers what the list
+// primitives do to other poses. Every record is made before the change it describes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "editing/pose.h"
+
+namespace pelvano {
+
+class Program;
+
+inline constexpr int kHistorySize = 500;
+
+enum class HistoryKind : int32_t {
+    None = 0,
+    PoseChanged = 1,
+    PosesInserted = 2,
+    PosesRemoved = 3,
+    LinksChanged = 4,
+};
+
+struct HistoryEntry {
+    std::vector<Pose> poses;  // one for PoseChanged, the removed ones for PosesRemoved
+    LinkSnapshot links;       // the motion's links and times and current index at the time
+    HistoryKind kind = HistoryKind::None;
+    int index = 0;        // the changed pose, or the first inserted or removed one
+    int lastOrCount = 0;  // PosesInserted: last inserted number; PosesRemoved: count
+};
+
+struct History {
+    std::array<HistoryEntry, kHistorySize> undo;  // ring; the next entry goes to slot `write`
+    int write = 0;
+    int undoCount = 0;
+    std::array<HistoryEntry, kHistorySize> redo;  // stack; its top is redo[redoCount - 1]
+    int redoCount = 0;
+};
+
+// Recording onto the undo ring. `mode` below 2 is a user command and empties the redo
+// stack; 2 is a redo being carried out and keeps it. Each marks the motion modified.
+void RecordPoseChange(Program& program, int poseNumber, const Pose& oldPose, int mode);
+void RecordInsertion(Program& program, int first, int last, int mode);
+// Copies `count` poses from pose `first` on (fewer when the motion ends first).
+void RecordRemoval(Program& program, int first, int count, int mode);
+void RecordLinkChange(Program& program, int mode);
+
+// Redo-side records, written into the redo slot at the top without raising the count (the
+// undo in progress raises it). Used by `Undo` and by the primitives' inverse modes.
+void PushRedoPoseChange(Program& program, int poseNumber);
+void PushRedoInsertion(Program& program, int first, int last);
+void PushRedoRemoval(Program& program, int first, int count);
+void PushRedoLinkChange(Program& program);
+
+void Undo(Program& program);
+void Redo(Program& program);
+bool CanUndo(const Program& program);
+bool CanRedo(const Program& program);
+void ClearRedo(Program& program);
+void ClearHistory(Program& program);
+// Undo is enabled exactly when an entry can be undone, redo when one can be redone.
+void UpdateUndoRedoCommands(Program& program);
+
+}  // namespace pelvano

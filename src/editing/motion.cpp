@@ -1,0 +1,276 @@
+#include "editing/motion.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "editing/history.h"
+#include "files/motion_voice.h"
+#include "frame/program.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr uint16_t kDragSendTime = 18;
+constexpr uint16_t kNewPoseTime = 50;
+
+Motion& MotionOf(Program& program) { return program.editing.motion; }
+
+// A link of pose `self` after a structural change: -1 unless it names another pose.
+int16_t NormalizedLink(int value, int self, int count) {
+    return value < 0 || value >= count || value == self ? int16_t{-1} : static_cast<int16_t>(value);
+}
+
+// Links beyond what 16 bits hold cannot name a pose any more.
+int16_t Shifted(int16_t link, int by) {
+    const int value = link + by;
+    return value > INT16_MAX ? int16_t{-1} : static_cast<int16_t>(value);
+}
+
+void RedrawBothAreas(Program& program) {
+    RedrawMotionArea(program);
+    RedrawPoseArea(program);
+}
+
+}  // namespace
+
+int Motion::IndexOf(const PoseNode* n) const {
+    for (int i = 0; i < count(); ++i) {
+        if (nodes[i].get() == n) return i;
+    }
+    return -1;
+}
+
+std::unique_ptr<PoseNode> MakeNode(const Pose& pose) {
+    auto node = std::make_unique<PoseNode>();
+    node->pose = pose;
+    return node;
+}
+
+Pose GetCurrentPose(Program& program) {
+    const PoseNode* node = MotionOf(program).currentNode();
+    return node ? node->pose : Pose{};
+}
+
+void SetCurrentNode(Program& program, const PoseNode& node, int sendMode) {
+    uint16_t time = node.pose.time;
+    if (sendMode == 1) {
+        time = static_cast<uint16_t>(GetOverridePercent(program) * node.pose.time / 100);
+    } else if (sendMode == -1) {
+        time = kDragSendTime;
+    }
+    program.edit.sendTime = time;
+    if (sendMode != -2) QueuePoseForBoard(program, node.pose, time);
+}
+
+void StoreCurrentPose(Program& program, const Pose& pose, int sendTime) {
+    PoseNode* node = MotionOf(program).currentNode();
+    if (!node) return;
+    node->pose = pose;
+    if (sendTime >= 0 && sendTime <= UINT16_MAX) {
+        program.edit.sendTime = static_cast<uint16_t>(sendTime);
+    }
+    program.host().NotifyMainWindowSize();
+    QueuePoseForBoard(program, node->pose, program.edit.sendTime);
+}
+
+void ApplyPoseEdit(Program& program, Pose pose, int sendTime, bool record) {
+    if (!MotionOf(program).currentNode()) return;
+    const Pose old = GetCurrentPose(program);
+    const int voiceAxis = VoiceAxis(program.rom);
+    for (int i = 0; i < AXIS_COUNT; ++i) {
+        const SliderDef& def = program.sliders.defs[i];
+        int16_t& value = pose.values[i];
+        if (value < def.lowerLimit) value = def.lowerLimit;
+        if (value > def.upperLimit) value = def.upperLimit;
+        if (i == voiceAxis) pose.voiceName = GetVoiceName(program, value).value_or(u"");
+    }
+    if (record) RecordPoseChange(program, MotionOf(program).currentIndex, old, 1);
+    StoreCurrentPose(program, pose, sendTime);
+}
+
+void QueuePoseForBoard(Program& program, const Pose& pose, uint16_t time) {
+    program.editing.outbox.Post(pose, time);
+}
+
+bool SelectPose(Program& program, int n, int how, int sendMode) {
+    Motion& motion = MotionOf(program);
+    if (motion.empty()) return false;
+    const PoseNode* current = motion.currentNode();
+    long long target = -1;
+    switch (how) {
+        case 0:
+            target = n;
+            break;
+        case 1:
+            target = static_cast<long long>(motion.currentIndex) + n;
+            break;
+        case 2:
+            if (current) target = current->pose.nextPose;
+            break;
+        case 3:
+            if (current) {
+                target =
+                    current->pose.breakPose >= 0 ? current->pose.breakPose : current->pose.nextPose;
+            }
+            break;
+        default:
+            break;
+    }
+    if (target < 0) return false;
+    const int index = static_cast<int>(std::min<long long>(target, motion.count() - 1));
+    SetCurrentNode(program, *motion.nodes[index], sendMode);
+    motion.currentIndex = index;
+    RedrawBothAreas(program);
+    return true;
+}
+
+void NewMotion(Program& program) {
+    Pose pose;
+    const ReferencePoseList& refs = program.referencePoses;
+    if (refs.currentValid()) {
+        const ReferencePose& ref = refs.entries[refs.current];
+        for (int i = 0; i < AXIS_COUNT; ++i) {
+            if (ref.axisEnabled[i]) pose.values[i] = ref.values[i];
+        }
+    }
+    pose.time = kNewPoseTime;
+    FreeMotion(program);
+    PoseChain chain;
+    chain.push_back(MakeNode(pose));
+    InsertPoses(program, std::move(chain), 0, 0);
+    Motion& motion = MotionOf(program);
+    SetCurrentNode(program, *motion.head(), -1);
+    motion.currentIndex = 0;
+    RequestMotionAreaLayout(program);
+    RedrawBothAreas(program);
+}
+
+void FreeMotion(Program& program) {
+    Motion& motion = MotionOf(program);
+    motion.nodes.clear();
+    motion.currentIndex = 0;
+}
+
+void InstallMotion(Program& program, PoseChain chain) {
+    Motion& motion = MotionOf(program);
+    motion.nodes = std::move(chain);
+    motion.currentIndex = 0;
+    RequestMotionAreaLayout(program);
+    RequestPoseAreaLayout(program);
+}
+
+void InsertPoses(Program& program, PoseChain chain, int index, int historyMode) {
+    Motion& motion = MotionOf(program);
+    const int n = static_cast<int>(chain.size());
+    if (n == 0) return;
+    // The record names where the poses really land, so undo removes exactly them.
+    const int k = std::clamp(index, 0, motion.count());
+    if (historyMode > 0) {
+        RecordInsertion(program, k, k + n - 1, historyMode);
+    } else if (historyMode < 0) {
+        PushRedoInsertion(program, k, k + n - 1);
+    }
+    const bool wasEmpty = motion.empty();
+    motion.nodes.insert(motion.nodes.begin() + k, std::make_move_iterator(chain.begin()),
+                        std::make_move_iterator(chain.end()));
+    if (!wasEmpty && motion.currentIndex >= k) motion.currentIndex += n;
+    // One pass: the existing poses' links shift (a link equal to k keeps leading to number
+    // k, the first inserted pose; the inserted poses' links are final numbers already),
+    // then every link is normalised.
+    const int count = motion.count();
+    for (int j = 0; j < count; ++j) {
+        Pose& p = motion.nodes[j]->pose;
+        if (j < k || j >= k + n) {
+            if (p.nextPose > k) p.nextPose = Shifted(p.nextPose, n);
+            if (p.breakPose > k) p.breakPose = Shifted(p.breakPose, n);
+        }
+        p.breakPose = NormalizedLink(p.breakPose, j, count);
+        p.nextPose = NormalizedLink(p.nextPose, j, count);
+    }
+    RequestMotionAreaLayout(program);
+    RedrawBothAreas(program);
+}
+
+void RemovePoses(Program& program, int first, int last, int historyMode) {
+    Motion& motion = MotionOf(program);
+    first = std::max(first, 0);
+    last = std::min(last, motion.count() - 1);
+    if (first > last) return;
+    const int m = last - first + 1;
+    if (historyMode != 0) {
+        RecordRemoval(program, first, m, historyMode);
+    } else {
+        PushRedoRemoval(program, first, m);
+    }
+    motion.nodes.erase(motion.nodes.begin() + first, motion.nodes.begin() + last + 1);
+    const int count = motion.count();
+    // A link into the removed block ends up m lower, like the links beyond it; negative
+    // results stay as they are (they mean "none").
+    for (int j = 0; j < count; ++j) {
+        Pose& p = motion.nodes[j]->pose;
+        if (p.nextPose > first) p.nextPose = static_cast<int16_t>(p.nextPose - m);
+        if (p.nextPose >= count || p.nextPose == j) p.nextPose = -1;
+        if (p.breakPose > first) p.breakPose = static_cast<int16_t>(p.breakPose - m);
+        if (p.breakPose >= count || p.breakPose == j) p.breakPose = -1;
+    }
+    if (count == 0) {
+        motion.currentIndex = 0;
+    } else if (motion.currentIndex >= count) {
+        motion.currentIndex = count - 1;
+        SelectPose(program, 0, 1, 0);
+    }
+    RequestMotionAreaLayout(program);
+    RedrawBothAreas(program);
+}
+
+void ClearPoseSelection(Program& program) {
+    for (auto& node : MotionOf(program).nodes) node->selected = 0;
+}
+
+LinkSnapshot TakeLinkSnapshot(const Program& program) {
+    const Motion& motion = program.editing.motion;
+    LinkSnapshot snapshot;
+    snapshot.links.reserve(motion.nodes.size());
+    for (const auto& node : motion.nodes) {
+        snapshot.links.push_back({node->pose.nextPose, node->pose.breakPose, node->pose.time});
+    }
+    snapshot.currentIndex = motion.currentIndex;
+    return snapshot;
+}
+
+void ApplyLinkSnapshot(Program& program, const LinkSnapshot& snapshot,
+                       std::optional<int> selectIndex) {
+    Motion& motion = MotionOf(program);
+    const size_t covered = std::min(snapshot.links.size(), motion.nodes.size());
+    for (size_t i = 0; i < covered; ++i) {
+        Pose& p = motion.nodes[i]->pose;
+        p.breakPose = snapshot.links[i].breakPose;
+        p.nextPose = snapshot.links[i].nextPose;
+        p.time = snapshot.links[i].time;
+    }
+    if (selectIndex) SelectPose(program, *selectIndex, 0, -2);
+}
+
+void RequestMotionAreaLayout(Program& program) { program.editing.motionAreaLayoutRequested = true; }
+
+void RequestPoseAreaLayout(Program& program) { program.editing.poseAreaLayoutRequested = true; }
+
+bool TakeMotionAreaLayoutRequest(Program& program) {
+    return std::exchange(program.editing.motionAreaLayoutRequested, false);
+}
+
+bool TakePoseAreaLayoutRequest(Program& program) {
+    return std::exchange(program.editing.poseAreaLayoutRequested, false);
+}
+
+void RedrawMotionArea(Program& program) {
+    program.host().RedrawMotionArea(program.editing.motionAreaLayoutRequested);
+}
+
+void RedrawPoseArea(Program& program) {
+    program.host().RedrawPoseArea(program.editing.poseAreaLayoutRequested);
+}
+
+}  // namespace pelvano

@@ -1,0 +1,103 @@
+// The edited motion and the operations every structural edit rests on.
+//
+// The motion is a vector of owned nodes in list order: pose number = position. Node
+// addresses stay stable while poses are inserted or removed around them (the motion area
+// keeps its row cache in the node), a pose is found by number in constant time, and every
+// operation here is linear in the motion length at worst.
+//
+// The current pose is the node at `currentIndex`; there is no separate node pointer that
+// could be left dangling by a removal. `SetCurrentNode` therefore only sets the send time
+// and queues the pose; callers set the index (as `SelectPose` does).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "editing/pose.h"
+
+namespace pelvano {
+
+class Program;
+
+// A list of poses not (yet) in the motion, in order: what the motion file reader builds,
+// what `InsertPoses` links in.
+using PoseChain = std::vector<std::unique_ptr<PoseNode>>;
+
+// Change it only through the operations below (and the motion area's controls, which write
+// pose links and times after recording them).
+struct Motion {
+    PoseChain nodes;
+    int currentIndex = 0;
+
+    int count() const { return static_cast<int>(nodes.size()); }
+    bool empty() const { return nodes.empty(); }
+    // The node numbered i; nullptr for any number outside the motion.
+    PoseNode* node(int i) { return i >= 0 && i < count() ? nodes[i].get() : nullptr; }
+    const PoseNode* node(int i) const { return i >= 0 && i < count() ? nodes[i].get() : nullptr; }
+    PoseNode* head() { return node(0); }
+    PoseNode* tail() { return node(count() - 1); }
+    PoseNode* currentNode() { return node(currentIndex); }
+    const PoseNode* currentNode() const { return node(currentIndex); }
+    // The number of `n` in the motion, -1 when it is not one of its nodes (linear).
+    int IndexOf(const PoseNode* n) const;
+};
+
+// A fresh node holding `pose`, unselected.
+std::unique_ptr<PoseNode> MakeNode(const Pose& pose);
+
+// A copy of the current pose (a default pose when the motion is empty).
+Pose GetCurrentPose(Program& program);
+// Makes `node`'s pose the one sent next: send mode 1 = override x time / 100, -1 = 18, other
+// = the pose's own time; unless the mode is -2 the pose is then queued for the board. The
+// current index is the caller's to set.
+void SetCurrentNode(Program& program, const PoseNode& node, int sendMode);
+// Copies `pose` over the current pose; a send time of 0-65535 replaces the remembered one.
+// Then the main window re-lays out and the pose is queued with the remembered send time.
+void StoreCurrentPose(Program& program, const Pose& pose, int sendTime);
+// The one entry for changing the current pose's values: clamps to the slider limits,
+// refreshes the voice name from the voice axis, records the old pose when `record`, stores.
+void ApplyPoseEdit(Program& program, Pose pose, int sendTime, bool record);
+// Copies `pose` with `time` as its time into the outbox and raises its pending flag.
+void QueuePoseForBoard(Program& program, const Pose& pose, uint16_t time);
+// how 0: pose n; 1: current index + n; 2: the current pose's next; 3: its break when that is
+// 0 or more, else its next. A negative target selects nothing (false); a target at or
+// beyond the count becomes the last pose.
+bool SelectPose(Program& program, int n, int how, int sendMode);
+
+// Replaces the motion by one pose (the current reference pose's enabled values, time 50).
+void NewMotion(Program& program);
+// Frees every node; the motion is empty and the current index 0.
+void FreeMotion(Program& program);
+// Replaces the motion by `chain` as it stands (links kept as read, no renumbering) with
+// current index 0; what loading a file does before selecting pose 0.
+void InstallMotion(Program& program, PoseChain chain);
+
+// History modes: InsertPoses 0 none, 1 user command, 2 from a redo, below 0 push the inverse
+// onto the redo stack. RemovePoses 1 and 2 as above, 0 push the inverse onto the redo stack.
+//
+// Links `chain` in so that its first node gets number `index` (clamped to 0..count),
+// renumbering the existing links and normalising every link afterwards.
+void InsertPoses(Program& program, PoseChain chain, int index, int historyMode);
+// Removes poses first..last (clamped to the motion); the caller re-selects afterwards.
+void RemovePoses(Program& program, int first, int last, int historyMode);
+void ClearPoseSelection(Program& program);
+
+LinkSnapshot TakeLinkSnapshot(const Program& program);
+// Writes back the links and times of as many poses as both the snapshot and the motion
+// hold; then, when `selectIndex` is given, selects that pose without queueing it.
+void ApplyLinkSnapshot(Program& program, const LinkSnapshot& snapshot,
+                       std::optional<int> selectIndex);
+
+// The next paint of that area recomputes its whole layout.
+void RequestMotionAreaLayout(Program& program);
+void RequestPoseAreaLayout(Program& program);
+// For the areas' paint: whether a layout was requested since the last call (clears it).
+bool TakeMotionAreaLayoutRequest(Program& program);
+bool TakePoseAreaLayoutRequest(Program& program);
+// Asks the host to repaint an area, with a full relayout when one is pending.
+void RedrawMotionArea(Program& program);
+void RedrawPoseArea(Program& program);
+
+}  // namespace pelvano

@@ -1,0 +1,373 @@
+#include "files/motion_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+#include "editing/history.h"
+#include "editing/motion_analysis.h"
+#include "files/mode_voice_table.h"
+#include "files/motion_title.h"
+#include "files/motion_voice.h"
+#include "frame/messages.h"
+#include "frame/paths.h"
+#include "frame/program.h"
+#include "frame/text.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr int kMsgSaveQuestionLoop = 38;
+constexpr int kMsgSaveTitle = 67;
+constexpr int kMsgOpenTitle = 68;
+constexpr int kMsgNoFormat = 69;
+constexpr int kMsgUnsupportedFormat = 134;
+constexpr int kMsgVoiceNotFound = 349;
+constexpr int kMsgVoiceUnused = 350;
+constexpr int kMsgDisabledSliders = 351;
+constexpr int kMsgSaveFailed = 900;
+
+constexpr size_t kHeaderLineLimit = 1024;
+
+int16_t ClampToInt16(int32_t value) {
+    return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+int16_t ParseAxisToken(std::u16string_view token) {
+    // "0x" or "0X", then four hexadecimal digits of the 16-bit pattern.
+    return static_cast<int16_t>(ParseHex4(token.size() > 2 ? token.substr(2, 4) : u""));
+}
+
+// Everything one call of ReadMotionPoses decides once for the whole file.
+class PoseLineReader {
+public:
+    PoseLineReader(Program& program, MsgOwner owner, const std::filesystem::path& shownPath)
+        : program_(program),
+          owner_(owner),
+          shownPath_(PathToText(shownPath)),
+          policy_(GetDisabledSliderPolicy(GetStateFlags(program))),
+          voiceAxis_(VoiceAxis(program.rom)) {}
+
+    void SetValueCount(std::u16string_view line, size_t keyPos) {
+        std::u16string field;
+        TakeField(line, keyPos, field);
+        valueCount_ = std::clamp(ParseInt(field), 0, AXIS_COUNT);
+    }
+
+    std::unique_ptr<PoseNode> ReadPose(std::u16string_view line, size_t keyPos) {
+        auto node = std::make_unique<PoseNode>();
+        Pose& pose = node->pose;
+        std::u16string field;
+        size_t pos = TakeField(line, keyPos, field);
+        pose.time = static_cast<uint16_t>(ParseInt(field));
+        pos = TakeField(line, pos, field);
+        ReadValues(field, pose);
+        pos = TakeField(line, pos, field);
+        pose.nextPose = ClampToInt16(ParseInt(field));
+        pos = TakeField(line, pos, field);
+        pose.breakPose = ClampToInt16(ParseInt(field));
+        if (voiceAxis_ >= 0) ReadVoice(line, pos, pose);
+        return node;
+    }
+
+private:
+    void ReadValues(std::u16string_view text, Pose& pose) {
+        const auto& sliders = program_.sliders.defs;
+        size_t start = 0;
+        // The first token is always taken, so a line reads at least axis 0.
+        const int wanted = std::max(valueCount_, 1);
+        for (int axis = 0; axis < wanted; ++axis) {
+            const size_t comma = text.find(u',', start);
+            const std::u16string_view token = text.substr(start, comma - start);
+            const SliderDef& slider = sliders[axis];
+            int16_t value;
+            if (token.size() > 1 && token[1] == u'X' && slider.enabled() &&
+                ResolvePolicy() == DisabledSliderPolicy::Replace) {
+                value = ReferenceValue(axis);
+            } else {
+                value = ParseAxisToken(token);
+            }
+            // One test after the other: a definition with crossed limits gives its lower one.
+            if (value > slider.upperLimit) value = slider.upperLimit;
+            if (value < slider.lowerLimit) value = slider.lowerLimit;
+            pose.values[axis] = value;
+            if (comma == std::u16string_view::npos) break;
+            start = comma + 1;
+        }
+    }
+
+    // Ask turns into Replace or Keep at the first value that needs it.
+    DisabledSliderPolicy ResolvePolicy() {
+        if (policy_ == DisabledSliderPolicy::Ask) {
+            const MsgAnswer answer = ShowMessage(program_, kMsgDisabledSliders, MsgIcon::Warning,
+                                                 MsgButtons::YesNo, {shownPath_}, owner_);
+            policy_ = answer == MsgAnswer::Yes ? DisabledSliderPolicy::Replace
+                                               : DisabledSliderPolicy::Keep;
+        }
+        return policy_;
+    }
+
+    int16_t ReferenceValue(int axis) const {
+        const ReferencePoseList& list = program_.referencePoses;
+        if (!list.currentValid()) return 0;
+        const ReferencePose& reference = list.entries[list.current];
+        return reference.axisEnabled[axis] ? reference.values[axis] : 0;
+    }
+
+    void ReadVoice(std::u16string_view line, size_t pos, Pose& pose) {
+        std::u16string name;
+        const bool bracketed = TakeTextField(line, pos, name) != std::u16string_view::npos;
+        pose.voiceName = CutText(name, kVoiceNameMax);
+        const ModeVoiceTable& table = program_.modeVoice;
+        int16_t& number = pose.values[voiceAxis_];
+        if (bracketed && pose.voiceName.empty()) {
+            // An empty name stands for "no voice": a number naming a voice file goes.
+            if (number >= 1 && number <= kVoiceCount && !table.voices[number - 1].path.empty()) {
+                number = 0;
+            }
+            return;
+        }
+        if (pose.voiceName.empty()) return;
+        const int found = FindVoiceNumber(table, pose.voiceName);
+        int message = 0;
+        if (found == 0) {
+            message = kMsgVoiceNotFound;
+        } else if (table.voices[found - 1].enabled == 0) {
+            message = kMsgVoiceUnused;
+        }
+        // One warning per voice name and file: a long motion that uses a missing voice in
+        // every pose must not bury the user in identical boxes.
+        if (message != 0 && warnedNames_.insert(pose.voiceName).second) {
+            ShowMessage(program_, message, MsgIcon::Warning, MsgButtons::Ok,
+                        {shownPath_, pose.voiceName}, owner_);
+        }
+    }
+
+    Program& program_;
+    MsgOwner owner_;
+    std::u16string shownPath_;
+    DisabledSliderPolicy policy_;
+    int voiceAxis_;
+    int valueCount_ = 0;
+    std::set<std::u16string> warnedNames_;
+};
+
+// The reason a write failed, from the error the system reported.
+std::u16string WriteFailureReason(int error) {
+    return FromUtf8(std::generic_category().message(error != 0 ? error : EIO));
+}
+
+void AppendHex4(std::u16string& out, uint16_t value) {
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
+void AppendDecimal(std::u16string& out, long value) {
+    if (value < 0) {
+        out += u'-';
+        value = -value;
+    }
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) out += digits[--n];
+}
+
+}  // namespace
+
+DisabledSliderPolicy GetDisabledSliderPolicy(int32_t stateFlags) {
+    const bool ask = (stateFlags & kStateDisabledAsk) != 0;
+    const bool keep = (stateFlags & kStateDisabledKeep) != 0;
+    if (ask && !keep) return DisabledSliderPolicy::Ask;
+    if (keep && !ask) return DisabledSliderPolicy::Keep;
+    return DisabledSliderPolicy::Replace;
+}
+
+MotionHeader CheckMotionHeader(TextFile* file) {
+    std::u16string line;
+    TextReadLine(line, kHeaderLineLimit, file);
+    const size_t key = FindKey(line, u"_MOTION_FORMAT:");
+    if (key == std::u16string::npos) return MotionHeader::Missing;
+    std::u16string format;
+    TakeField(line, key, format);
+    if (format.find(kMotionFormatName) == std::u16string::npos) return MotionHeader::Unsupported;
+    return MotionHeader::Valid;
+}
+
+PoseChain ReadMotionPoses(Program& program, TextFile* file, MsgOwner owner,
+                          const std::filesystem::path& shownPath) {
+    PoseLineReader reader(program, owner, shownPath);
+    PoseChain poses;
+    std::u16string line;
+    while (TextReadLine(line, kLineLimitMotion, file) != 0) {
+        const size_t countKey = FindKey(line, u"_ENABLE_AXIS:");
+        if (countKey != std::u16string::npos) reader.SetValueCount(line, countKey);
+        const size_t poseKey = FindKey(line, u"_POSE:");
+        if (poseKey != std::u16string::npos) poses.push_back(reader.ReadPose(line, poseKey));
+    }
+    ApplyVoiceNumbers(program, poses);
+    return poses;
+}
+
+std::optional<PoseChain> ReadMotionBytes(Program& program, std::string bytes,
+                                         const std::filesystem::path& shownPath,
+                                         MotionHeader* header) {
+    TextFilePtr file = TextOpenBytes(std::move(bytes));
+    const MotionHeader result = CheckMotionHeader(file.get());
+    if (header) *header = result;
+    if (result != MotionHeader::Valid) return std::nullopt;
+    return ReadMotionPoses(program, file.get(), MsgOwner::Current, shownPath);
+}
+
+void WriteMotionPoses(Program& program, TextFile* file, const PoseChain& poses) {
+    std::u16string text = u"_MOTION_FORMAT:[ ";
+    text += kMotionFormatName;
+    text += u" ]\n_ENABLE_AXIS:[";
+    AppendDecimal(text, AXIS_COUNT);
+    text += u"]\n";
+    TextWrite(file, text);
+
+    const auto& sliders = program.sliders.defs;
+    const int voiceAxis = VoiceAxis(program.rom);
+    for (const auto& node : poses) {
+        const Pose& pose = node->pose;
+        text.assign(u"_POSE:[");
+        AppendDecimal(text, pose.time);
+        text += u"]-[";
+        for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+            if (axis > 0) text += u',';
+            // The upper-case prefix records that the slider was not in use.
+            text += sliders[axis].enabled() ? u"0x" : u"0X";
+            AppendHex4(text, static_cast<uint16_t>(pose.values[axis]));
+        }
+        text += u"]-[";
+        AppendDecimal(text, pose.nextPose);
+        text += u"]-[";
+        AppendDecimal(text, pose.breakPose);
+        text += u"]-[[";
+        if (pose.voiceName.empty()) {
+            if (voiceAxis >= 0) {
+                text += GetVoiceName(program.modeVoice, pose.values[voiceAxis]).value_or(u"");
+            }
+        } else if (FindVoiceNumber(program.modeVoice, pose.voiceName) > 0) {
+            text += pose.voiceName;
+        }
+        text += u"]]\n";
+        TextWrite(file, text);
+    }
+}
+
+std::string MotionFileBytes(Program& program, const PoseChain& poses) {
+    TextFilePtr file = TextOpenMemory();
+    WriteMotionPoses(program, file.get(), poses);
+    std::string bytes = file->bytes();
+    TextClose(std::move(file));
+    return bytes;
+}
+
+bool WriteMotionFile(Program& program, const std::filesystem::path& path, const PoseChain& poses,
+                     std::u16string* reason) {
+    errno = 0;
+    TextFilePtr file = TextOpen(path, "w");
+    if (!file) {
+        std::error_code ec;
+        const int error = std::filesystem::is_directory(path, ec) ? EISDIR : errno;
+        if (reason) *reason = WriteFailureReason(error);
+        return false;
+    }
+    WriteMotionPoses(program, file.get(), poses);
+    errno = 0;
+    if (TextClose(std::move(file)) != 0) {
+        if (reason) *reason = WriteFailureReason(errno);
+        return false;
+    }
+    return true;
+}
+
+FileDialogRequest MotionFileDialog(Program& program, int titleMessage) {
+    FileDialogRequest request;
+    request.title = program.ResString(titleMessage);
+    request.filterName = u"txt";
+    request.pattern = u"*.txt";
+    request.defaultExtension = u"txt";
+    request.folder = program.ProjectFolder();
+    return request;
+}
+
+bool LoadMotionFile(Program& program, MsgOwner owner, std::optional<std::filesystem::path> path) {
+    if (!path) {
+        FileDialogRequest request = MotionFileDialog(program, kMsgOpenTitle);
+        request.mustExist = true;
+        path = program.host().ChooseOpenFile(request);
+        if (!path) return false;
+    }
+    if (path->is_relative() && !program.ProjectFolder().empty()) {
+        path = program.ProjectFolder() / *path;
+    }
+    TextFilePtr file = TextOpen(*path, "r");
+    if (!file) return false;
+    switch (CheckMotionHeader(file.get())) {
+        case MotionHeader::Missing:
+            ShowMessage(program, kMsgNoFormat, MsgIcon::Warning, MsgButtons::Ok, {}, owner);
+            return false;
+        case MotionHeader::Unsupported:
+            ShowMessage(program, kMsgUnsupportedFormat, MsgIcon::Warning, MsgButtons::Ok, {},
+                        owner);
+            return false;
+        case MotionHeader::Valid:
+            break;
+    }
+    program.edit.currentMotionFile = *path;
+    RefreshMotionTitle(program);
+
+    FreeMotion(program);
+    InstallMotion(program, ReadMotionPoses(program, file.get(), owner, *path));
+    if (program.editing.motion.empty()) NewMotion(program);
+    SelectPose(program, 0, 0, -1);
+    RequestPoseAreaLayout(program);
+    RequestMotionAreaLayout(program);
+    RedrawMotionArea(program);
+    RedrawPoseArea(program);
+    TextClose(std::move(file));
+    ClearHistory(program);
+    return true;
+}
+
+bool SaveMotionFile(Program& program, MsgOwner owner, bool overwrite) {
+    if (MayLoopForever(program.editing.motion) &&
+        ShowMessage(program, kMsgSaveQuestionLoop, MsgIcon::Warning, MsgButtons::YesNo, {},
+                    owner) != MsgAnswer::Yes) {
+        return false;
+    }
+    std::filesystem::path path = program.edit.currentMotionFile;
+    if (!overwrite || path.empty()) {
+        FileDialogRequest request = MotionFileDialog(program, kMsgSaveTitle);
+        request.fileName = PathToText(path.filename());
+        request.confirmOverwrite = true;
+        std::optional<std::filesystem::path> chosen = program.host().ChooseSaveFile(request);
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    if (path.is_relative() && !program.ProjectFolder().empty()) {
+        path = program.ProjectFolder() / path;
+    }
+    std::u16string reason;
+    if (!WriteMotionFile(program, path, program.editing.motion.nodes, &reason)) {
+        // The motion stays marked as modified under its old name, so nothing is lost
+        // silently.
+        ShowMessage(program, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok,
+                    {PathToText(path), reason}, owner);
+        return false;
+    }
+    ClearHistory(program);
+    program.edit.currentMotionFile = path;
+    RefreshMotionTitle(program);
+    return true;
+}
+
+}  // namespace pelvano

@@ -1,0 +1,65 @@
+// Motion files (.txt): a header line, the value count, then one "_POSE:" line per pose in
+// motion order. A pose's number is its position in the file; next and break links refer to
+// these positions. Values of sliders disabled at save time carry the prefix "0X".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "editing/motion.h"
+#include "frame/host.h"
+#include "frame/text_format.h"
+
+namespace pelvano {
+
+class Program;
+
+inline constexpr const char16_t* kMotionFormatName = u"POSEDEF_WORD_N";
+
+enum class MotionHeader { Valid, Missing, Unsupported };
+
+// What loading does with a value stored for a slider that was disabled when the file was
+// saved and is enabled now.
+enum class DisabledSliderPolicy { Replace, Keep, Ask };
+
+// The policy held in the StateFlags bits 0x8000 (ask) and 0x10000 (keep); both bits, or
+// neither, mean replace.
+DisabledSliderPolicy GetDisabledSliderPolicy(int32_t stateFlags);
+
+// Reads the first line of an opened motion file; the file is left at line 2.
+MotionHeader CheckMotionHeader(TextFile* file);
+
+// Reads the pose lines of a file that passed CheckMotionHeader. Values are clamped to the
+// sliders' current ranges; links are kept as read. Warnings name `shownPath` and are owned
+// by `owner`. The question of message 351 comes at most once per call.
+PoseChain ReadMotionPoses(Program& program, TextFile* file, MsgOwner owner,
+                          const std::filesystem::path& shownPath);
+
+// The header test and the pose lines over a file's bytes (tests, fuzzing, the CLI).
+// Nothing when the header does not pass; `header` receives the result of the test.
+std::optional<PoseChain> ReadMotionBytes(Program& program, std::string bytes,
+                                         const std::filesystem::path& shownPath,
+                                         MotionHeader* header = nullptr);
+
+// Writes the poses in motion-file form into an open writer.
+void WriteMotionPoses(Program& program, TextFile* file, const PoseChain& poses);
+// The bytes WriteMotionFile writes.
+std::string MotionFileBytes(Program& program, const PoseChain& poses);
+// Writes the file atomically. False when it cannot be created or written; `reason` then
+// tells why.
+bool WriteMotionFile(Program& program, const std::filesystem::path& path, const PoseChain& poses,
+                     std::u16string* reason = nullptr);
+
+// "開く" (no path: the open dialog asks) or a dropped file: replaces the edited motion by
+// the file's poses. True when a motion was loaded.
+bool LoadMotionFile(Program& program, MsgOwner owner,
+                    std::optional<std::filesystem::path> path = std::nullopt);
+// "上書き保存" (overwrite) or "名前を付けて保存". True when the file was written.
+bool SaveMotionFile(Program& program, MsgOwner owner, bool overwrite);
+
+// The file dialog settings shared by motion files and the older-board import.
+FileDialogRequest MotionFileDialog(Program& program, int titleMessage);
+
+}  // namespace pelvano

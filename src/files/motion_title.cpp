@@ -1,0 +1,33 @@
+#include "files/motion_title.h"
+
+#include "frame/edit_state.h"
+#include "frame/messages.h"
+#include "frame/paths.h"
+#include "frame/program.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr int kMsgTitle = 3;
+constexpr int kMsgNewMotion = 262;
+
+}  // namespace
+
+void RefreshMotionTitle(Program& program) {
+    std::u16string name;
+    if (program.edit.currentMotionFile.empty()) {
+        name = program.ResString(kMsgNewMotion);
+    } else {
+        // Stored names may use backslashes; the title shows what follows the last one.
+        name = PathToText(program.edit.currentMotionFile);
+        const size_t cut = name.find_last_of(u"\\/");
+        if (cut != std::u16string::npos) name.erase(0, cut + 1);
+    }
+    std::u16string title = MessageText(program, kMsgTitle, {program.project.robotName});
+    title += FormatText(u"  [%s]", {name});
+    program.host().SetWindowTitle(title);
+    SetStateFlags(program, kStateModified, false);
+}
+
+}  // namespace pelvano

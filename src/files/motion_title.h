@@ -1,0 +1,11 @@
+// The main window's title after a motion was loaded, saved or imported: robot name,
+// program name and the motion file's name, and the modified mark cleared.
+#pragma once
+
+namespace pelvano {
+
+class Program;
+
+void RefreshMotionTitle(Program& program);
+
+}  // namespace pelvano

@@ -1,0 +1,298 @@
+// Undo and redo of every kind of change, asserting the whole motion after each step.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "editing/motion_edit.h"
+#include "editing/pose_edit.h"
+#include "editing_fixture.h"
+#include "frame/reference_pose_editor.h"
+
+namespace pelvano::test {
+namespace {
+
+class HistoryTest : public EditingTest {
+protected:
+    struct Step {
+        const char* what;
+        std::function<void()> run;  // exactly one recorded change
+    };
+
+    void SetUp() override {
+        Build({{10, 1, -1, 0},
+               {20, 2, 4, 1},
+               {30, -1, -1, 2},
+               {40, 0, 1, 3},
+               {50, 5, -1, 4},
+               {60, -1, 2, 5}},
+              1);
+        motion().nodes[3]->pose.voiceName = u"voice\\three.wav";
+        for (int i = 0; i < motion().count(); ++i) {
+            motion().nodes[i]->pose.values[9] = static_cast<int16_t>(7 * i - 20);
+            motion().nodes[i]->pose.values[2] = static_cast<int16_t>(i + 1);
+        }
+        program.sliders.defs[9].attribute = kAttrCentre;
+        program.sliders.defs[2].attribute = kAttrRight;
+        program.sliders.defs[2].partner = 3;
+        program.sliders.defs[3].attribute = kAttrLeft;
+        program.sliders.defs[3].partner = 2;
+        ReferencePose& ref = program.referencePoses.entries[0];
+        ref.inUse = true;
+        ref.values[9] = 99;
+        ref.axisEnabled[9] = true;
+    }
+
+    // Runs the steps, then undoes them all, redoes them all and undoes them all again,
+    // comparing the whole motion with the state recorded after each step.
+    void Replay(const std::vector<Step>& steps) {
+        std::vector<MotionState> states{State()};
+        for (const Step& step : steps) {
+            step.run();
+            states.push_back(State());
+            ASSERT_NE(states.back(), states[states.size() - 2]) << step.what << " changed nothing";
+        }
+        ASSERT_EQ(program.editing.history.undoCount, static_cast<int>(steps.size()));
+        for (int round = 0; round < 2; ++round) {
+            for (size_t i = steps.size(); i > 0; --i) {
+                Undo(program);
+                ASSERT_EQ(State(), states[i - 1]) << "undo of " << steps[i - 1].what;
+            }
+            EXPECT_FALSE(host.canUndo);
+            EXPECT_TRUE(host.canRedo);
+            for (size_t i = 1; i <= steps.size(); ++i) {
+                Redo(program);
+                ASSERT_EQ(State(), states[i]) << "redo of " << steps[i - 1].what;
+            }
+            EXPECT_TRUE(host.canUndo);
+            EXPECT_FALSE(host.canRedo);
+        }
+    }
+
+    Pose Current() { return GetCurrentPose(program); }
+};
+
+TEST_F(HistoryTest, EveryKindUndoesAndRedoesToTheExactMotion) {
+    // Choosing another pose is not recorded, so each step ends by choosing the pose the
+    // next one works on.
+    Replay({
+        {"split",
+         [&] {
+             SplitPose(program);
+             SelectPose(program, 99, 0, 0);
+         }},
+        {"split at the end",
+         [&] {
+             SplitPose(program);
+             SelectPose(program, 3, 0, 0);
+         }},
+        {"duplicate", [&] { DuplicatePose(program); }},
+        {"delete",
+         [&] {
+             DeletePose(program);
+             SelectPose(program, 99, 0, 0);
+         }},
+        {"delete the last",
+         [&] {
+             DeletePose(program);
+             SelectPose(program, 2, 0, 0);
+         }},
+        {"delete above", [&] { DeletePoseAbove(program); }},
+        {"paste below",
+         [&] {
+             Select({1, 3});
+             CopySelectedPoses(program);
+             PasteCopiedPoses(program, PastePlace::BelowCurrent);
+         }},
+        {"delete selection",
+         [&] {
+             ClearPoseSelection(program);
+             Select({0, 2});
+             DeleteSelectedPoses(program);
+         }},
+        {"cut",
+         [&] {
+             Select({3, 4});
+             CutSelectedPoses(program);
+         }},
+        {"paste at head", [&] { PasteCopiedPoses(program, PastePlace::Head); }},
+        {"loop",
+         [&] {
+             ClearPoseSelection(program);
+             Select({1, 2, 3});
+             MakeSelectionLoop(program);
+         }},
+        {"sequential",
+         [&] {
+             Select({4});
+             MakeSelectionSequential(program);
+         }},
+        {"slider edit, then another pose chosen",
+         [&] {
+             Pose p = Current();
+             p.values[9] = 1234;
+             p.values[2] = -5;
+             ApplyPoseEdit(program, p, 18, true);
+             SelectPose(program, 0, 0, 0);
+         }},
+        {"mirror, then joints copied from pose 1 and pose 4 chosen",
+         [&] {
+             MirrorPose(program);
+             program.sliders.defs[9].flagsA |= kSliderSelected;
+             SelectPose(program, 1, 0, 0);
+             CopyJointValues(program);
+             program.sliders.defs[9].flagsA &= ~kSliderSelected;
+             SelectPose(program, 4, 0, 0);
+         }},
+        {"joint paste", [&] { PasteJointValues(program); }},
+        {"reference pose", [&] { AlignToReferencePose(program, 0); }},
+        {"time spin",
+         [&] {
+             RecordLinkChange(program, 1);
+             motion().nodes[1]->pose.time = 77;
+             motion().nodes[2]->pose.nextPose = 0;
+         }},
+    });
+}
+
+TEST_F(HistoryTest, UndoingAPoseChangeMakesThatPoseCurrentAndSendsIt) {
+    SelectPose(program, 4, 0, 0);
+    Pose p = Current();
+    p.values[9] = 500;
+    ApplyPoseEdit(program, p, 18, true);
+    SelectPose(program, 0, 0, 0);
+    Pose sent;
+    program.editing.outbox.Take(sent);
+
+    Undo(program);
+    EXPECT_EQ(motion().currentIndex, 4);
+    EXPECT_EQ(motion().nodes[4]->pose.values[9], 8);
+    ASSERT_TRUE(program.editing.outbox.Take(sent));
+    EXPECT_EQ(sent.values[9], 8) << "the robot gets the pose now shown";
+    EXPECT_EQ(sent.time, 36);
+
+    Redo(program);
+    EXPECT_EQ(motion().nodes[4]->pose.values[9], 500);
+    EXPECT_EQ(motion().currentIndex, 0);
+    ASSERT_TRUE(program.editing.outbox.Take(sent));
+    EXPECT_EQ(sent.values[0], 0);
+    EXPECT_EQ(sent.time, 36);
+}
+
+TEST_F(HistoryTest, SplitUndoGivesTheFollowerItsTimeBackAndRedoHalvesItAgain) {
+    SplitPose(program);
+    EXPECT_EQ(Times(), (std::vector<int>{10, 20, 15, 15, 40, 50, 60}));
+    Undo(program);
+    EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 40, 50, 60}));
+    Redo(program);
+    EXPECT_EQ(Times(), (std::vector<int>{10, 20, 15, 15, 40, 50, 60}));
+}
+
+TEST_F(HistoryTest, DeletionUndoBringsBackTheVoiceNameAndTheFollowersTime) {
+    SelectPose(program, 3, 0, 0);
+    DeletePose(program);
+    EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 90, 60}));
+    Undo(program);
+    EXPECT_EQ(motion().nodes[3]->pose.voiceName, u"voice\\three.wav");
+    EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(Nexts(), (std::vector<int>{1, 2, -1, 0, 5, -1}));
+    EXPECT_EQ(motion().currentIndex, 3);
+}
+
+TEST_F(HistoryTest, SnapshotRestoresTimesChangedByTheOverride) {
+    const MotionState before = State();
+    Pose p = Current();
+    p.values[9] = 1;
+    ApplyPoseEdit(program, p, 18, true);
+    program.play.hasOverrideSpin = true;
+    program.play.overridePercent = 50;
+    ApplyOverride(program);
+    const MotionState reflected = State();
+    EXPECT_EQ(Times(), (std::vector<int>{5, 10, 15, 20, 25, 30}));
+    Undo(program);
+    EXPECT_EQ(State(), before);
+    Redo(program);
+    EXPECT_EQ(State(), reflected);
+}
+
+TEST_F(HistoryTest, The501stChangePushesOutTheOldest) {
+    std::vector<MotionState> states{State()};
+    for (int i = 1; i <= 501; ++i) {
+        RecordLinkChange(program, 1);
+        motion().nodes[i % 6]->pose.time = static_cast<uint16_t>(1 + i % 239);
+        states.push_back(State());
+    }
+    EXPECT_EQ(program.editing.history.undoCount, 500);
+    for (int i = 501; i > 1; --i) {
+        ASSERT_TRUE(CanUndo(program));
+        Undo(program);
+        ASSERT_EQ(State(), states[i - 1]) << "undo " << i;
+    }
+    EXPECT_FALSE(CanUndo(program));
+    EXPECT_FALSE(host.canUndo);
+    Undo(program);
+    EXPECT_EQ(State(), states[1]) << "the first change cannot be undone";
+    for (int i = 2; i <= 501; ++i) Redo(program);
+    EXPECT_EQ(State(), states[501]);
+    EXPECT_FALSE(CanRedo(program));
+}
+
+TEST_F(HistoryTest, ANewChangeDropsTheRedoStack) {
+    SplitPose(program);
+    DuplicatePose(program);
+    Undo(program);
+    EXPECT_TRUE(host.canRedo);
+    DeletePose(program);
+    EXPECT_FALSE(host.canRedo);
+    EXPECT_FALSE(CanRedo(program));
+    const MotionState now = State();
+    Redo(program);
+    EXPECT_EQ(State(), now);
+    Undo(program);
+    Undo(program);
+    EXPECT_FALSE(CanUndo(program));
+}
+
+TEST_F(HistoryTest, RecordsMarkTheMotionModifiedAndUndoDoesNotClearIt) {
+    host.SetWindowTitle(u"t");
+    SplitPose(program);
+    SplitPose(program);
+    EXPECT_EQ(host.WindowTitle(), u"t *");
+    Undo(program);
+    Undo(program);
+    EXPECT_NE(GetStateFlags(program) & kStateModified, 0);
+}
+
+TEST_F(HistoryTest, UndoOfAPoseChangeBeyondTheMotionStillRestoresTheSnapshot) {
+    SelectPose(program, 5, 0, 0);
+    Pose p = Current();
+    p.values[9] = 321;
+    ApplyPoseEdit(program, p, 18, true);
+    for (auto& node : motion().nodes) node->pose.time = 1;
+    // The motion shrinks outside the history (as only undo itself does).
+    RemovePoses(program, 4, 5, 0);
+    ClearRedo(program);
+    const std::vector<int> tagsBefore = Tags();
+    Undo(program);
+    EXPECT_EQ(Tags(), tagsBefore);
+    EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(motion().currentIndex, 3) << "the recorded pose 5 is beyond the end";
+    EXPECT_TRUE(CanRedo(program));
+    Redo(program);
+    EXPECT_EQ(motion().count(), 4);
+}
+
+TEST_F(HistoryTest, ClearHistoryLeavesNothingToUndoOrRedo) {
+    SplitPose(program);
+    SplitPose(program);
+    Undo(program);
+    ClearHistory(program);
+    EXPECT_FALSE(host.canUndo);
+    EXPECT_FALSE(host.canRedo);
+    const MotionState now = State();
+    Undo(program);
+    Redo(program);
+    EXPECT_EQ(State(), now);
+}
+
+}  // namespace
+}  // namespace pelvano::test

@@ -1,0 +1,167 @@
+// The board library against a pelvano-vboard daemon on a Unix-domain socket: the same calls
+// as in-process, one client at a time, and a flash that survives a restart of the daemon.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tqlib/link_frame.h"
+#include "tqlib/tqlib.h"
+#include "vboard/memory_map.h"
+
+extern char** environ;
+
+namespace tq {
+namespace {
+
+const std::string kDaemon = std::string(PELVANO_PROGRAM_DIR) + "/pelvano-vboard";
+
+// One daemon process, stopped with SIGTERM (and reaped) when the object goes.
+class Daemon {
+public:
+    explicit Daemon(std::vector<std::string> args) {
+        args.insert(args.begin(), kDaemon);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, kDaemon.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~Daemon() { Stop(); }
+    // The exit status after SIGTERM, or of a daemon that ended by itself.
+    int Stop() {
+        if (pid_ <= 0) return status_;
+        ::kill(pid_, SIGTERM);
+        return Wait();
+    }
+    int Wait() {
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        pid_ = -1;
+        return status_;
+    }
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+TqOptions SocketOptions(const std::string& where) {
+    TqOptions options;
+    options.board = where;
+    options.replyTimeout = std::chrono::milliseconds(500);
+    return options;
+}
+
+int Open(TqLink& link) {
+    return link.tqOpen(kOpenValues[0], kOpenValues[1], kOpenValues[2], kOpenValues[3]);
+}
+
+// The daemon needs a moment to listen; try for a few seconds.
+bool OpenWhenReady(TqLink& link) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Open(link)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+int Write(TqLink& link, std::initializer_list<std::pair<int, int>> ranges) {
+    link.tqWriteInit();
+    for (auto [a, n] : ranges) link.tqWritePush(a, n);
+    link.tqWriteEnd();
+    return link.tqWriteExec();
+}
+
+bool Register(TqLink& link, std::uint32_t area, int tag,
+              std::initializer_list<std::pair<int, int>> ranges) {
+    link.tqReadInit(static_cast<int>(area), tag);
+    for (auto [a, n] : ranges) link.tqReadPush(a, n);
+    const int n = link.tqReadEnd();
+    StoreU32(link.tqMemory().data() + kReadPointerAddress, area);
+    return Write(link, {{static_cast<int>(kReadPointerAddress), 4}, {static_cast<int>(area), n}});
+}
+
+// Waits for the flash state word through a registered request, like the flash loops do.
+std::uint16_t WaitFlash(TqLink& link, int tag) {
+    for (int round = 0; round < 2000; ++round) {
+        if (link.tqReadExec(tag)) {
+            const std::uint16_t state = LoadU16(link.tqMemory().data() + vboard::kFlashState);
+            if (state == vboard::kFlashDone || state == vboard::kFlashFailed) return state;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+TEST(Daemon, ServesTheLinkAndKeepsItsFlashAcrossRestarts) {
+    pelvano::test::TempDir dir;
+    const std::string socket = (dir / "board.sock").string();
+    const std::string flash = (dir / "board.flash").string();
+    const std::vector<std::string> args = {"--listen", "unix:" + socket, "--flash", flash,
+                                           "--name", "Pelvano"};
+    std::vector<std::uint8_t> page(512);
+    for (int i = 0; i < 512; ++i) page[i] = static_cast<std::uint8_t>(i * 7);
+    {
+        Daemon daemon(args);
+        ASSERT_TRUE(daemon.Started());
+        TqLink link(SocketOptions("unix:" + socket));
+        ASSERT_TRUE(OpenWhenReady(link));
+
+        // A second client is turned away while the first is connected.
+        TqLink other(SocketOptions("unix:" + socket));
+        EXPECT_EQ(Open(other), 0);
+
+        // The robot name of a fresh board.
+        ASSERT_TRUE(Register(link, kRequestArea, 9, {{static_cast<int>(vboard::kRobotName), 16}}));
+        ASSERT_NE(link.tqReadExec(9), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(link.tqMemory().data() + vboard::kRobotName)),
+                  "Pelvano");
+
+        // Erase and program one page with the flash-work pattern.
+        ASSERT_TRUE(Register(link, kFlashRequestArea, 1, {{0x200000, 16}}));
+        ASSERT_NE(Write(link, {{0x18000, 0}}), 0);
+        ASSERT_EQ(WaitFlash(link, 1), vboard::kFlashDone);
+        std::copy(page.begin(), page.end(), link.tqMemory().data() + 0x18200);
+        StoreU16(link.tqMemory().data() + vboard::kFlashState, 0);
+        ASSERT_NE(Write(link, {{static_cast<int>(vboard::kFlashState), 2}}), 0);
+        ASSERT_NE(Write(link, {{0x18200, 512}}), 0);
+        ASSERT_EQ(WaitFlash(link, 1), vboard::kFlashDone);
+        link.tqClose();
+        EXPECT_EQ(daemon.Stop(), 0) << "SIGTERM ends the daemon cleanly";
+    }
+    {
+        Daemon daemon(args);
+        TqLink link(SocketOptions("unix:" + socket));
+        ASSERT_TRUE(OpenWhenReady(link));
+        std::fill_n(link.tqMemory().data() + 0x18200, 512, 0);
+        ASSERT_TRUE(Register(link, kRequestArea, 17, {{0x18200, 512}}));
+        ASSERT_NE(link.tqReadExec(17), 0);
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), link.tqMemory().data() + 0x18200));
+    }
+}
+
+TEST(Daemon, StaysOnLoopback) {
+    Daemon daemon({"--listen", "tcp:10.1.2.3:40000"});
+    ASSERT_TRUE(daemon.Started());
+    EXPECT_EQ(daemon.Wait(), 2);
+
+    // The library does not even try an address outside loopback.
+    TqLink link(SocketOptions("tcp:192.168.1.10:40000"));
+    EXPECT_EQ(Open(link), 0);
+}
+
+}  // namespace
+}  // namespace tq

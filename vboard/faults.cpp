@@ -1,0 +1,40 @@
+#include "vboard/faults.h"
+
+#include <charconv>
+
+namespace vboard {
+
+namespace {
+template <typename T>
+bool ParseWhole(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+}  // namespace
+
+std::optional<FaultConfig> ParseFaults(std::string_view text) {
+    FaultConfig config;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const std::size_t equals = item.find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        const std::string_view key = item.substr(0, equals);
+        const std::string_view value = item.substr(equals + 1);
+        if (key == "drop" || key == "corrupt") {
+            double chance = 0;
+            if (!ParseWhole(value, chance) || !(chance >= 0.0 && chance <= 1.0)) return std::nullopt;
+            (key == "drop" ? config.dropChance : config.corruptChance) = chance;
+        } else if (key == "delay") {
+            long ms = 0;
+            if (!ParseWhole(value, ms) || ms < 0 || ms > 60000) return std::nullopt;
+            config.delay = std::chrono::milliseconds(ms);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return config;
+}
+
+}  // namespace vboard

@@ -1,0 +1,33 @@
+// Fault injection on the board's side of the link: frames dropped, corrupted or delayed, by
+// chance or for the next few frames (for deterministic tests).
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vboard {
+
+struct FaultConfig {
+    double dropChance = 0.0;     // 0..1, per frame received
+    double corruptChance = 0.0;  // 0..1, per reply sent
+    std::chrono::milliseconds delay{0};  // added before every reply
+    int dropNext = 0;     // the next n frames received are dropped
+    int corruptNext = 0;  // the next n replies are corrupted
+
+    bool operator==(const FaultConfig&) const = default;
+};
+
+// "drop=P,corrupt=P,delay=MS" (any subset, in any order); nullopt on a malformed text.
+std::optional<FaultConfig> ParseFaults(std::string_view text);
+
+// What the link server does with one frame and its reply.
+struct FaultAction {
+    bool drop = false;
+    bool corrupt = false;
+    std::chrono::milliseconds delay{0};
+    unsigned corruptAt = 0;  // which byte to damage (taken modulo the reply's size)
+};
+
+}  // namespace vboard
