@@ -57,7 +57,8 @@ void BM_ReadTransaction(benchmark::State& state) {
     int tag = 1;
     for (auto _ : state) {
         tag = (tag + 8) & 0xFF;
-        if (!ReadTransaction(link, tag, {{0x200182, 2}, {0x200800, 128}, {0x2009DE, 2}, {0x2009E0, 24}})) {
+        if (!ReadTransaction(link, tag,
+                             {{0x200182, 2}, {0x200800, 128}, {0x2009DE, 2}, {0x2009E0, 24}})) {
             state.SkipWithError("read failed");
         }
     }

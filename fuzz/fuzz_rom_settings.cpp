@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pelvano::RomSettings settings;
-    pelvano::ReadRomSettingsBytes(std::string(reinterpret_cast<const char*>(data), size),
-                                  settings);
+    pelvano::ReadRomSettingsBytes(std::string(reinterpret_cast<const char*>(data), size), settings);
     pelvano::RomSettings again;
     pelvano::ReadRomSettingsBytes(pelvano::RomSettingsFileBytes(settings), again);
     pelvano::RomSettings third;

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoder.Feed(input.subspan(at, std::min(piece, size - at)));
         at += piece;
         while (auto frame = decoder.Next()) {
-            const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{0x200182, 2}, {0x200800, 128}};
+            const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{0x200182, 2},
+                                                                      {0x200800, 128}};
             (void)tq::AnswerData(frame->payload, 9, ranges);
         }
     }

@@ -41,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy(motion.begin(), motion.end(), buffer);
     const vboard::MemoryView view{rom, ram};
     vboard::MotionPlayer player;
-    player.Start(vboard::kMotionBuffer, static_cast<std::int16_t>(static_cast<std::int8_t>(data[0])));
+    player.Start(vboard::kMotionBuffer,
+                 static_cast<std::int16_t>(static_cast<std::int8_t>(data[0])));
     vboard::PlayerPose pose;
-    for (int step = 0; step < 4096 && player.Next(view, pose) == vboard::MotionPlayer::Step::kPose; ++step) {
+    for (int step = 0; step < 4096 && player.Next(view, pose) == vboard::MotionPlayer::Step::kPose;
+         ++step) {
     }
 
     // The same bytes read as a mode switch's script or operation map.

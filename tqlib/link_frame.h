@@ -15,7 +15,7 @@ namespace tq {
 
 inline constexpr std::uint8_t kSync0 = 0xA5;
 inline constexpr std::uint8_t kSync1 = 0x5A;
-inline constexpr std::size_t kFrameHeaderSize = 8;  // sync (2), type, sequence, length (4)
+inline constexpr std::size_t kFrameHeaderSize = 8;   // sync (2), type, sequence, length (4)
 inline constexpr std::size_t kFrameTrailerSize = 4;  // CRC-32
 inline constexpr std::uint32_t kMaxPayload = 69632;  // 64 KiB of data plus range tables
 inline constexpr std::uint8_t kProtocolVersion = 1;

@@ -119,9 +119,9 @@ void TqLink::tqWritePush(int address, int length) {
         batchBad_ = true;
         return;
     }
-    const bool inImage = address >= 0 && length >= 0 &&
-                         static_cast<std::uint64_t>(address) + static_cast<std::uint64_t>(length) <=
-                             kImageSize;
+    const bool inImage =
+        address >= 0 && length >= 0 &&
+        static_cast<std::uint64_t>(address) + static_cast<std::uint64_t>(length) <= kImageSize;
     if (!inImage || batch_.size() >= kMaxBatchRanges ||
         batchBytes_ + static_cast<std::size_t>(std::max(length, 0)) > kMaxBatchBytes) {
         batchBad_ = true;
@@ -153,7 +153,8 @@ int TqLink::tqWriteExec() {
     if (!Exchange(kWrite, payload, options_.sendAttempts, type, reply)) return 0;
     if (type == kAck) return 1;
     // A board that no longer knows us (it restarted) ends the link.
-    if (type == kRefuse && !reply.empty() && reply[0] == static_cast<std::uint8_t>(vboard::Refusal::kNotOpen)) {
+    if (type == kRefuse && !reply.empty() &&
+        reply[0] == static_cast<std::uint8_t>(vboard::Refusal::kNotOpen)) {
         Fail();
     }
     return 0;
@@ -162,16 +163,17 @@ int TqLink::tqWriteExec() {
 void TqLink::tqReadInit(int requestAddress, int tag) {
     building_ = {};
     building_.tag = tag;
-    building_.bad = AreaSlot(static_cast<std::uint32_t>(requestAddress)) < 0 || tag < 0 || tag > 255;
+    building_.bad =
+        AreaSlot(static_cast<std::uint32_t>(requestAddress)) < 0 || tag < 0 || tag > 255;
     buildingArea_ = static_cast<std::uint32_t>(requestAddress);
     buildingOpen_ = true;
 }
 
 void TqLink::tqReadPush(int address, int length) {
     if (!buildingOpen_) return;
-    const bool inImage = address >= 0 && length > 0 &&
-                         static_cast<std::uint64_t>(address) + static_cast<std::uint64_t>(length) <=
-                             kImageSize;
+    const bool inImage =
+        address >= 0 && length > 0 &&
+        static_cast<std::uint64_t>(address) + static_cast<std::uint64_t>(length) <= kImageSize;
     if (!inImage || building_.ranges.size() >= kMaxReadRanges ||
         building_.answerBytes + static_cast<std::size_t>(std::max(length, 0)) > kMaxReadBytes) {
         building_.bad = true;

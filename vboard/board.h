@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,7 +65,7 @@ struct Answer {
 
 // A simulated game pad as the controller status words report it.
 struct ControllerState {
-    std::uint16_t type = 1;  // 1 game pad, 2 Padrix, 0 none
+    std::uint16_t type = 1;     // 1 game pad, 2 Padrix, 0 none
     std::uint16_t buttons = 0;  // bit n = digital input n
     std::uint16_t vibration = 0;
     std::uint16_t rx = 0x80, ry = 0x80, lx = 0x80, ly = 0x80;
@@ -75,13 +74,13 @@ struct ControllerState {
 
 // What the board is doing, for tests and the control interface.
 struct RunningInfo {
-    bool present = true;          // answering the link (false while restarting)
-    bool playing = false;         // the motion player runs
+    bool present = true;   // answering the link (false while restarting)
+    bool playing = false;  // the motion player runs
     std::uint32_t playPointer = 0;
     std::uint32_t motionAddress = 0;  // start of the motion being played, 0 when none
-    int poseIndex = -1;           // pose of that motion being played (entry order), -1 none
-    int modeSwitch = -1;          // mode switch running stand-alone, -1 none
-    int voice = 0;                // last voice played (0 none)
+    int poseIndex = -1;               // pose of that motion being played (entry order), -1 none
+    int modeSwitch = -1;              // mode switch running stand-alone, -1 none
+    int voice = 0;                    // last voice played (0 none)
     std::uint16_t statusWord = 0;
     std::uint16_t errorCode = 0;
     std::uint32_t errorAddress = 0;

@@ -91,16 +91,24 @@ std::string Board::Command(const std::string& line) {
                 return "error: bad value for " + std::string(key);
             }
             const auto v = static_cast<std::uint16_t>(number);
-            if (key == "type") pad.type = v;
-            else if (key == "buttons") pad.buttons = v;
-            else if (key == "vib") pad.vibration = v;
-            else if (key == "rx") pad.rx = v;
-            else if (key == "ry") pad.ry = v;
-            else if (key == "lx") pad.lx = v;
-            else if (key == "ly") pad.ly = v;
+            if (key == "type")
+                pad.type = v;
+            else if (key == "buttons")
+                pad.buttons = v;
+            else if (key == "vib")
+                pad.vibration = v;
+            else if (key == "rx")
+                pad.rx = v;
+            else if (key == "ry")
+                pad.ry = v;
+            else if (key == "lx")
+                pad.lx = v;
+            else if (key == "ly")
+                pad.ly = v;
             else if (key.size() == 3 && key.substr(0, 2) == "md" && key[2] >= '0' && key[2] <= '3')
                 pad.mapMode[key[2] - '0'] = v;
-            else return "error: unknown pad key " + std::string(key);
+            else
+                return "error: unknown pad key " + std::string(key);
         }
         SetController(pad);
         return "ok";
@@ -110,10 +118,10 @@ std::string Board::Command(const std::string& line) {
         std::ostringstream out;
         out << "ok present=" << info.present << " playing=" << info.playing
             << " pointer=" << Hex(info.playPointer) << " motion=" << Hex(info.motionAddress)
-            << " pose=" << info.poseIndex << " mode=" << info.modeSwitch
-            << " voice=" << info.voice << " status=" << info.statusWord
-            << " error=" << info.errorCode << " erroraddr=" << Hex(info.errorAddress)
-            << " flash=" << info.flashState << " motions=";
+            << " pose=" << info.poseIndex << " mode=" << info.modeSwitch << " voice=" << info.voice
+            << " status=" << info.statusWord << " error=" << info.errorCode
+            << " erroraddr=" << Hex(info.errorAddress) << " flash=" << info.flashState
+            << " motions=";
         for (std::size_t i = 0; i < info.motionsStarted.size(); ++i) {
             out << (i ? "," : "") << Hex(info.motionsStarted[i]);
         }

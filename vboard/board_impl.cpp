@@ -18,7 +18,8 @@ constexpr std::uint32_t kFirmwareStage = 0x10000;
 }  // namespace
 
 bool Touches(const BatchItem& item, std::uint32_t address, std::uint32_t length) {
-    return item.length > 0 && item.address < address + length && address < item.address + item.length;
+    return item.length > 0 && item.address < address + length &&
+           address < item.address + item.length;
 }
 
 BoardImpl::BoardImpl(BoardConfig cfg)
@@ -116,13 +117,13 @@ void BoardImpl::WriteDefaults() {
     std::fill_n(Ram(kInterpolation), kAxisCount, 1);
     for (int k = 0; k < kServoCount; ++k) {
         std::uint8_t* r = Ram(kServoRecords + 16 * k);
-        r[0] = 1;                                        // powered from the first period
-        r[1] = static_cast<std::uint8_t>(k);             // v0: the servo's own axis
+        r[0] = 1;                             // powered from the first period
+        r[1] = static_cast<std::uint8_t>(k);  // v0: the servo's own axis
         r[2] = 0;
         r[3] = 0;
-        tq::StoreU16(r + 4, 22500);                      // 1.5 ms at 15 MHz
-        tq::StoreU16(r + 6, 18000);                      // pwm coefficient
-        tq::StoreU16(r + 8, 0);                          // x coefficient
+        tq::StoreU16(r + 4, 22500);  // 1.5 ms at 15 MHz
+        tq::StoreU16(r + 6, 18000);  // pwm coefficient
+        tq::StoreU16(r + 8, 0);      // x coefficient
         tq::StoreU16(r + 10, static_cast<std::uint16_t>(-16384));
         tq::StoreU16(r + 12, 16384);
     }

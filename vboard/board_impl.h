@@ -98,8 +98,8 @@ public:
 
 private:
     Refusal Check(std::span<const BatchItem> items);
-    std::optional<ReadRequest> PendingRequest(std::span<const BatchItem> items,
-                                              std::uint32_t& area, Refusal& refusal);
+    std::optional<ReadRequest> PendingRequest(std::span<const BatchItem> items, std::uint32_t& area,
+                                              Refusal& refusal);
     void React(std::span<const BatchItem> items);
     void WriteDefaults();
     void LoadSettingsFromRom();

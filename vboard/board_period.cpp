@@ -64,7 +64,8 @@ void BoardImpl::StepMove() {
     for (int axis = 0; axis < kAxisCount; ++axis) {
         const double from = move.from[axis];
         const double to = move.to[axis];
-        axes[axis] = static_cast<std::int16_t>(std::lround(from + (to - from) * Shape(types[axis], u)));
+        axes[axis] =
+            static_cast<std::int16_t>(std::lround(from + (to - from) * Shape(types[axis], u)));
     }
     if (move.elapsed >= move.total) {
         axes = move.to;

@@ -24,7 +24,8 @@ std::optional<FaultConfig> ParseFaults(std::string_view text) {
         const std::string_view value = item.substr(equals + 1);
         if (key == "drop" || key == "corrupt") {
             double chance = 0;
-            if (!ParseWhole(value, chance) || !(chance >= 0.0 && chance <= 1.0)) return std::nullopt;
+            if (!ParseWhole(value, chance) || !(chance >= 0.0 && chance <= 1.0))
+                return std::nullopt;
             (key == "drop" ? config.dropChance : config.corruptChance) = chance;
         } else if (key == "delay") {
             long ms = 0;

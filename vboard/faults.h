@@ -10,11 +10,11 @@
 namespace vboard {
 
 struct FaultConfig {
-    double dropChance = 0.0;     // 0..1, per frame received
-    double corruptChance = 0.0;  // 0..1, per reply sent
+    double dropChance = 0.0;             // 0..1, per frame received
+    double corruptChance = 0.0;          // 0..1, per reply sent
     std::chrono::milliseconds delay{0};  // added before every reply
-    int dropNext = 0;     // the next n frames received are dropped
-    int corruptNext = 0;  // the next n replies are corrupted
+    int dropNext = 0;                    // the next n frames received are dropped
+    int corruptNext = 0;                 // the next n replies are corrupted
 
     bool operator==(const FaultConfig&) const = default;
 };

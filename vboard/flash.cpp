@@ -25,8 +25,8 @@ void Flash::QueueProgram(std::uint32_t pageAddress, std::span<const std::uint8_t
                          std::int64_t now, std::int64_t duration) {
     if (queue_.empty()) runFailed_ = false;
     const std::int64_t start = queue_.empty() ? now : queue_.back().doneAt;
-    queue_.push_back(
-        {false, pageAddress, std::vector<std::uint8_t>(data.begin(), data.end()), start + duration});
+    queue_.push_back({false, pageAddress, std::vector<std::uint8_t>(data.begin(), data.end()),
+                      start + duration});
 }
 
 bool Flash::CatchUp(std::int64_t now) {

@@ -125,7 +125,9 @@ std::vector<LinkServer::Reply> LinkServer::Receive(std::span<const std::uint8_t>
     }
     decoder_.Feed(bytes);
     while (auto frame = decoder_.Next()) {
-        const FaultAction fault = board_.NextFaultAction();
+        // Control frames are the test harness's own channel: faults never touch them.
+        const FaultAction fault =
+            frame->type == tq::kControl ? FaultAction{} : board_.NextFaultAction();
         if (fault.drop) continue;
         std::vector<std::uint8_t> reply;
         if (haveLast_ && frame->sequence == lastSequence_ && frame->crc == lastCrc_ &&

@@ -77,11 +77,11 @@ enum ErrorCode : std::uint16_t {
 
 // Motion status word values.
 enum StatusWord : std::uint16_t {
-    kStatusBooting = 0,   // until the boot timer has run out
-    kStatusIdle = 1,      // idle, servos off
+    kStatusBooting = 0,      // until the boot timer has run out
+    kStatusIdle = 1,         // idle, servos off
     kStatusIdlePowered = 2,  // idle, servos on
-    kStatusMoving = 6,    // a live pose is being approached
-    kStatusPlaying = 7,   // the motion player runs
+    kStatusMoving = 6,       // a live pose is being approached
+    kStatusPlaying = 7,      // the motion player runs
 };
 
 // Flash state word values.

@@ -96,7 +96,8 @@ MotionPlayer::Step MotionPlayer::Next(const MemoryView& memory, PlayerPose& pose
         pose.time = entry[0] == 0 ? 1 : entry[0];
         pose.axisCount = header[1];
         for (int axis = 0; axis < header[1]; ++axis) {
-            pose.values[axis] = static_cast<std::int16_t>(values[2 * axis] | (values[2 * axis + 1] << 8));
+            pose.values[axis] =
+                static_cast<std::int16_t>(values[2 * axis] | (values[2 * axis + 1] << 8));
         }
         current_ = position;
         havePose_ = true;

@@ -19,8 +19,8 @@ std::optional<ReadRequest> ParseRequestBlock(std::span<const std::uint8_t> block
     if (reader.Failed() || count == 0 || count > tq::kRequestMaxRanges) return fail(2);
     std::uint64_t total = 0;
     for (std::uint16_t i = 0; i < count; ++i) {
-        const auto offset = static_cast<std::uint32_t>(tq::kRequestHeaderSize +
-                                                       i * tq::kRequestEntrySize);
+        const auto offset =
+            static_cast<std::uint32_t>(tq::kRequestHeaderSize + i * tq::kRequestEntrySize);
         const std::uint32_t address = reader.U32();
         const std::uint32_t length = reader.U32();
         if (reader.Failed()) return fail(offset);

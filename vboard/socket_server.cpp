@@ -160,7 +160,8 @@ void SocketServer::Serve(int client, int stopFd, const std::function<void()>& id
             const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
-            for (const auto& reply : server.Receive(std::span(buffer, static_cast<std::size_t>(n)))) {
+            for (const auto& reply :
+                 server.Receive(std::span(buffer, static_cast<std::size_t>(n)))) {
                 if (reply.delay.count() > 0 && !Sleep(stopFd, reply.delay)) return;
                 if (!SendAll(client, reply.bytes)) return;
             }

@@ -35,8 +35,7 @@ bool Standalone::Start(int kind, std::uint32_t address, const MemoryView& memory
     return ok;
 }
 
-bool Standalone::ReadScript(std::uint32_t address, const MemoryView& memory,
-                            std::uint32_t& fault) {
+bool Standalone::ReadScript(std::uint32_t address, const MemoryView& memory, std::uint32_t& fault) {
     bool demoPart = false;
     std::uint32_t at = address;
     for (std::size_t count = 0; count < kMaxScriptEntries; ++count) {
@@ -116,7 +115,8 @@ bool Standalone::ConditionHolds(const Condition& c, std::span<const std::int16_t
         case 2:
             return value <= c.threshold;
         case 3: {
-            const auto trigger = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.threshold) >> 8);
+            const auto trigger =
+                static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.threshold) >> 8);
             const auto mask = static_cast<std::uint8_t>(c.threshold & 0xFF);
             return (static_cast<std::uint8_t>(value) & mask) == trigger;
         }

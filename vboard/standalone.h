@@ -36,7 +36,6 @@ public:
                std::uint32_t& faultAddress);
     void Stop() { kind_ = kNone; }
     bool Active() const { return kind_ != kNone; }
-    int CurrentMap() const { return map_; }
 
     // The motion to start in this period, if any. playerActive tells whether a motion plays;
     // a playing operation-map motion may be interrupted (the answer then replaces it).
@@ -66,8 +65,7 @@ private:
     bool ReadMaps(std::uint32_t address, const MemoryView& memory, std::uint32_t& fault);
     std::optional<MotionStart> PollScript(bool playerActive);
     std::optional<MotionStart> PollMap(const ControllerState& pad,
-                                       std::span<const std::int16_t> variables,
-                                       bool playerActive);
+                                       std::span<const std::int16_t> variables, bool playerActive);
     static bool ConditionHolds(const Condition& c, std::span<const std::int16_t> variables);
 
     Kind kind_ = kNone;

@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::array<uint8_t, 4> kSensorBuses = {0x90, 0x92, 0x94, 0x96};
 constexpr std::array<uint8_t, 8> kLedBuses = {0xC0, 0xC2, 0xC4, 0xC6, 0xC8, 0xCA, 0xCC, 0xCE};
-constexpr std::array<uint8_t, 8> kDigitalBuses = {0x40, 0x42, 0x44, 0x46,
-                                                  0x48, 0x4A, 0x4C, 0x4E};
+constexpr std::array<uint8_t, 8> kDigitalBuses = {0x40, 0x42, 0x44, 0x46, 0x48, 0x4A, 0x4C, 0x4E};
 
 constexpr std::array<DeviceTypeInfo, 4> kTypes = {{
     {kDeviceGyro, 166, 145, 40, kSensorBuses, 0x90, 128},
@@ -106,8 +105,7 @@ LedDriverParameters GetLedDriver(const DeviceEntry& d) {
     if (!p.formula) return p;
     for (int n = 0; n < kLedFormulaLines; ++n) {
         int at = kLedFormulaStart + n * kLedLineSize;
-        p.lines[n] = {GetI16(d, at), GetI16(d, at + 2), d.parameters[at + 4],
-                      d.parameters[at + 5]};
+        p.lines[n] = {GetI16(d, at), GetI16(d, at + 2), d.parameters[at + 4], d.parameters[at + 5]};
     }
     return p;
 }

@@ -21,9 +21,9 @@ enum DeviceType : uint16_t {
 // What the program knows about one device type.
 struct DeviceTypeInfo {
     uint16_t type;
-    int textMessage;   // the list and combo text
-    int detailDialog;  // the detail dialog's id
-    int parameterCount;  // without the LED formula for the LED driver
+    int textMessage;                        // the list and combo text
+    int detailDialog;                       // the detail dialog's id
+    int parameterCount;                     // without the LED formula for the LED driver
     std::span<const uint8_t> busAddresses;  // offered in the detail dialog
     uint8_t defaultBus;
     uint8_t defaultStatusVariable;
@@ -75,7 +75,7 @@ struct LedFormulaLine {
 };
 struct LedDriverParameters {
     std::array<uint8_t, kLedVariables> variables{0, 33, 0, 34, 0, 0};
-    bool formula = false;  // "LED設定式を有効にする"
+    bool formula = false;                                  // "LED設定式を有効にする"
     std::array<LedFormulaLine, kLedFormulaLines> lines{};  // PSC0, PSC1
     bool operator==(const LedDriverParameters&) const = default;
 };

@@ -110,8 +110,9 @@ void ReadLine(std::u16string_view line, ReadState& state, RomSettings& s) {
         s.bootTimer = static_cast<int16_t>(Fields(line, at).NextInt());
     }
     if ((at = FindKey(line, kInterpolationKey)) != std::u16string_view::npos) {
-        ForEachListValue(Fields(line, at).Next(), kInterpolationAxes,
-                         [&](size_t k, int32_t v) { s.interpolation[k] = static_cast<uint8_t>(v); });
+        ForEachListValue(Fields(line, at).Next(), kInterpolationAxes, [&](size_t k, int32_t v) {
+            s.interpolation[k] = static_cast<uint8_t>(v);
+        });
     }
     if ((at = FindKey(line, kMotorName)) != std::u16string_view::npos) {
         ++state.servo;
@@ -168,8 +169,9 @@ void ReadLine(std::u16string_view line, ReadState& state, RomSettings& s) {
             d.statusVariable = static_cast<uint8_t>(Fields(line, at).NextInt());
         }
         if ((at = FindKey(line, kDeviceParameter)) != std::u16string_view::npos) {
-            ForEachListValue(Fields(line, at).Next(), kMaxParameterValues,
-                             [&](size_t k, int32_t v) { d.parameters[k] = static_cast<uint8_t>(v); });
+            ForEachListValue(
+                Fields(line, at).Next(), kMaxParameterValues,
+                [&](size_t k, int32_t v) { d.parameters[k] = static_cast<uint8_t>(v); });
         }
     }
 }
@@ -194,8 +196,7 @@ void WriteAll(TextFile* file, const RomSettings& s) {
         TextWrite(file, FormatText(format, args));
     };
     line(u"MASTER_CLOCK:[%d]\n", {static_cast<long long>(s.masterClock)});
-    line(u"BATTERY_SETTING:[%.4f]-[%.4f]\n",
-         {s.batteryAlarm * 0.001, s.batteryShutdown * 0.001});
+    line(u"BATTERY_SETTING:[%.4f]-[%.4f]\n", {s.batteryAlarm * 0.001, s.batteryShutdown * 0.001});
     line(u"VOICE_SETTING:[%d]-[%d]-[%d]\n",
          {static_cast<long long>(s.voiceOutput), static_cast<long long>(s.amplifier),
           static_cast<long long>(s.voiceVariable)});
@@ -211,9 +212,8 @@ void WriteAll(TextFile* file, const RomSettings& s) {
         line(u"MOTOR_LIMIT:[%d]-[%d]\n",
              {static_cast<long long>(out.lowerLimit), static_cast<long long>(out.upperLimit)});
         line(u"MOTOR_PWON_DELAY:[%d]\n", {static_cast<long long>(out.powerOnDelay)});
-        line(u"MOTOR_COEFFICIENT:[%d]-[%d]\n",
-             {static_cast<long long>(out.pwmCoefficient),
-              static_cast<long long>(out.xCoefficient)});
+        line(u"MOTOR_COEFFICIENT:[%d]-[%d]\n", {static_cast<long long>(out.pwmCoefficient),
+                                                static_cast<long long>(out.xCoefficient)});
         line(u"MOTOR_BASE:[%d]\n", {static_cast<long long>(out.base)});
         TextWrite(file, u"\n");
     }

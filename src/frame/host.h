@@ -4,11 +4,13 @@
 // scripted host that records every message and answers from a script.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pelvano {
@@ -48,6 +50,13 @@ public:
     virtual std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest&) {
         return std::nullopt;
     }
+    // An open dialog that lets the user pick several files; they come back in the order
+    // the dialog lists them, none when cancelled. The default offers a single choice.
+    virtual std::vector<std::filesystem::path> ChooseOpenFiles(const FileDialogRequest& request) {
+        std::vector<std::filesystem::path> files;
+        if (auto file = ChooseOpenFile(request)) files.push_back(std::move(*file));
+        return files;
+    }
     virtual std::optional<std::filesystem::path> ChooseFolder(std::u16string_view /*title*/,
                                                               const std::filesystem::path&) {
         return std::nullopt;
@@ -84,6 +93,37 @@ public:
 
     // Runs work on the user-interface thread and waits for it; the default runs it at once.
     virtual void RunOnUiThread(const std::function<void()>& work) { work(); }
+
+    // Called on the user-interface thread: waits until `done` gives true (true) or `limit` has
+    // passed (false) while that thread keeps answering what workers ask of it meanwhile
+    // (RunOnUiThread, message boxes), so joining a board thread never deadlocks. The default
+    // checks every millisecond; a host with a real user-interface thread processes its events.
+    virtual bool WaitWhileServing(const std::function<bool()>& done,
+                                  std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // The online session opens the status window (the board's live status, see
+    // board/status_model.h); false when this host has none. The window calls
+    // StatusWindowClosed when it goes.
+    virtual bool ShowStatusWindow() { return false; }
+
+    // A board with another robot's name is connected and the user chose to change projects:
+    // the frame offers the project choice (start-up choice, then new project) with
+    // `suggestedRobotName` pre-filled. Posted: it does not wait for the dialogs.
+    virtual void PostProjectChoice(std::u16string_view /*suggestedRobotName*/) {}
+
+    // The program's own modal dialogs by resource id (131 slider properties, 132 display
+    // settings, 135 reference poses, 139 CPU settings, 149 mode switches and voices, 150 new
+    // project, 155 start-up choice, 157 version). RunDialog gives the dialog's end value, or
+    // nothing when this host has no such dialog; commands whose dialog is missing stay greyed.
+    virtual bool HasDialog(int /*dialogId*/) const { return false; }
+    virtual std::optional<int> RunDialog(int /*dialogId*/) { return std::nullopt; }
 };
 
 }  // namespace pelvano

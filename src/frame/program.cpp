@@ -10,7 +10,10 @@ Program::Program(Host& host, std::filesystem::path programFolder,
       programFolder_(std::move(programFolder)),
       resources_(resources ? std::move(resources) : BuiltInResources()) {}
 
-Program::~Program() = default;
+Program::~Program() {
+    // The board's worker threads use the whole program: they end before any of it goes.
+    StopBoardThreads(*this);
+}
 
 std::filesystem::path Program::ProgramDataFolder() const {
     if (FolderWritable(programFolder_)) return programFolder_;

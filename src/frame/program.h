@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "board/board_state.h"
+#include "board/online_session.h"
+#include "board/playback.h"
 #include "board/rom_settings.h"
 #include "editing/editing_state.h"
 #include "files/display_settings.h"
@@ -60,6 +62,10 @@ public:
     SkinStore skins;
     EditingState editing;
     BoardState board;
+    // The board's worker threads, after everything they use: they are stopped and joined first
+    // (the playback before the connection it keeps alive).
+    OnlineSession online;
+    PlaybackSession playback;
 
 private:
     Host* host_;

@@ -2,11 +2,14 @@
 
 #include <system_error>
 
+#include "board/board_memory.h"
+#include "board/online_session.h"
 #include "board/rom_settings.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "files/display_settings.h"
 #include "files/mode_voice_table.h"
+#include "frame/edit_state.h"
 #include "frame/messages.h"
 #include "frame/paths.h"
 #include "frame/program.h"
@@ -23,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kProgramFileName[] = "pelvano";
+constexpr int kMsgDisconnectFailed = 6;
 
 void Report(Program& program, bool quiet, int id, MsgIcon icon, std::u16string_view file = {}) {
     if (quiet) return;
@@ -188,6 +192,13 @@ bool OpenRecentProject(Program& program, int index) {
 }
 
 bool Shutdown(Program& program, bool saveSliders) {
+    if (program.board.boardOnline.load()) {
+        if ((GetStateFlags(program) & kStateServoOn) != 0) SetServoPower(program, false);
+        if (!Disconnect(program)) {
+            ShowMessage(program, kMsgDisconnectFailed, MsgIcon::Error, MsgButtons::Ok, {},
+                        MsgOwner::MainWindow);
+        }
+    }
     const bool saved = !saveSliders || WriteSliderFile(program);
     program.skins.FreeSkins();
     FreeMotion(program);

@@ -1,11 +1,10 @@
 // The transaction layer through a pelvano-vboard daemon on a Unix-domain socket: settings
 // applied and read back, flash erased and programmed, as in-process.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -37,7 +37,8 @@ TEST_F(FlashTest, EraseThenProgramCoversWholeBlocksAndPages) {
     ASSERT_TRUE(EraseFlash(program, 0, 0x10001, tag));
     // Blocks 0x0000, 0x8000 and 0x10000: the block after start + length is erased too.
     std::vector<uint8_t> flash = Peek(0, 0x18200);
-    EXPECT_TRUE(std::all_of(flash.begin(), flash.begin() + 0x18000, [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(
+        std::all_of(flash.begin(), flash.begin() + 0x18000, [](uint8_t b) { return b == 0xFF; }));
     EXPECT_EQ(host.progressValues, (std::vector<int>{0, 49, 99, 100}));
 
     host.progressValues.clear();
@@ -46,7 +47,8 @@ TEST_F(FlashTest, EraseThenProgramCoversWholeBlocksAndPages) {
     flash = Peek(0, 0x10400);
     std::span<uint8_t> image = Image(board());
     EXPECT_TRUE(std::equal(flash.begin(), flash.begin() + 0x10200, image.begin()));
-    EXPECT_TRUE(std::all_of(flash.begin() + 0x10200, flash.end(), [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(
+        std::all_of(flash.begin() + 0x10200, flash.end(), [](uint8_t b) { return b == 0xFF; }));
     EXPECT_EQ(host.progressValues.size(), 130u);  // 129 pages and the final bar
     EXPECT_EQ(host.progressValues[64], 49);
     EXPECT_EQ(host.progressValues.back(), 100);

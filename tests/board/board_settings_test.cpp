@@ -1,8 +1,9 @@
 // Reading the board's settings and applying a record to board RAM, through the link.
+#include "board/board_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "board/board_fixture.h"
-#include "board/board_settings.h"
 #include "board/devices.h"
 #include "board/settings_encoding.h"
 #include "frame/text.h"

@@ -1,9 +1,9 @@
 // Expansion devices: defaults and parameter layouts per type, and the device table rules.
+#include "board/devices.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "board/devices.h"
 
 namespace pelvano {
 namespace {
@@ -143,8 +143,8 @@ TEST(DeviceTable, MovesStopAtTheFirstAndLastRow) {
 }
 
 TEST(DeviceTable, DialogSpaceCheckCountsSixBytesMorePerDevice) {
-    EXPECT_TRUE(DeviceTableFitsRam(WithDevices(9)));    // 9 x 52 = 468
-    EXPECT_FALSE(DeviceTableFitsRam(WithDevices(10)));  // 10 x 52 = 520
+    EXPECT_TRUE(DeviceTableFitsRam(WithDevices(9)));                      // 9 x 52 = 468
+    EXPECT_FALSE(DeviceTableFitsRam(WithDevices(10)));                    // 10 x 52 = 520
     EXPECT_TRUE(DeviceTableFitsRam(WithDevices(25, kDeviceDigitalIo)));   // 25 x 20 = 500
     EXPECT_FALSE(DeviceTableFitsRam(WithDevices(26, kDeviceDigitalIo)));  // 26 x 20 = 520
     EXPECT_TRUE(DeviceTableFitsRam(RomSettings{}));

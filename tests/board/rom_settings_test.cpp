@@ -1,10 +1,11 @@
 // The CPU/ROM settings file "tavo_rom.ini": exact bytes, round trips, odd files.
+#include "board/rom_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "board/rom_settings.h"
 #include "frame/text.h"
 #include "support/temp_dir.h"
 
@@ -117,8 +118,9 @@ TEST(RomSettingsFile, BatteryVoltsRoundTripToTheSameMillivolts) {
     ReadRomSettingsBytes(Utf16File("BATTERY_SETTING:[6.0000]-[5.5000]\n"), s);
     EXPECT_EQ(s.batteryAlarm, 6000);
     EXPECT_EQ(s.batteryShutdown, 5500);
-    EXPECT_NE(RomSettingsFileBytes(s).find(Utf16File("BATTERY_SETTING:[6.0000]-[5.5000]\n").substr(2)),
-              std::string::npos);
+    EXPECT_NE(
+        RomSettingsFileBytes(s).find(Utf16File("BATTERY_SETTING:[6.0000]-[5.5000]\n").substr(2)),
+        std::string::npos);
     // Every millivolt value survives a save and a load (plain truncation loses 1 mV for many,
     // 1001 among them).
     for (uint16_t mv : {1001, 4601, 65535}) {
@@ -176,8 +178,8 @@ TEST(RomSettingsFile, KeysBeforeTheirOwnerAndBeyondTheTablesAreIgnored) {
                 "]\n";
     }
     for (int j = 0; j < 33; ++j) {
-        text += "_QD_DEVICE_TYPE:[0x0800]\n_QD_DEVICE_VALUEINDEX:[" + std::to_string(j + 100) +
-                "]\n";
+        text +=
+            "_QD_DEVICE_TYPE:[0x0800]\n_QD_DEVICE_VALUEINDEX:[" + std::to_string(j + 100) + "]\n";
     }
     RomSettings s;
     ReadRomSettingsBytes(Utf16File(text), s);

@@ -1,11 +1,12 @@
 // The board encodings of the CPU settings, byte for byte.
+#include "board/settings_encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
 #include "board/devices.h"
-#include "board/settings_encoding.h"
 
 namespace pelvano {
 namespace {
@@ -58,8 +59,9 @@ TEST(SettingsEncoding, DeviceTableRecordsThenZeroWord) {
     s.devices[1] = Device(7, 9);
     s.devices[3] = Device(8, 1);  // after an absent entry
     DeviceTableImage t = EncodeDeviceTableRam(s);
-    EXPECT_EQ(t.bytes, (std::vector<uint8_t>{14, 0, 0x00, 0x07, 0x40, 135, 136, 137, 39, 40, 0, 0,
-                                             0xFF, 0xFF, 7, 0, 0x00, 0x08, 0x92, 138, 9, 0, 0}));
+    EXPECT_EQ(t.bytes,
+              (std::vector<uint8_t>{14,   0,    0x00, 0x07, 0x40, 135,  136,  137, 39, 40, 0, 0,
+                                    0xFF, 0xFF, 7,    0,    0x00, 0x08, 0x92, 138, 9,  0,  0}));
     EXPECT_EQ(t.devices, 2);
     EXPECT_FALSE(t.truncated);
     EXPECT_EQ(EncodeDeviceTableRom(s).bytes, t.bytes);

@@ -124,6 +124,17 @@ bool ScriptedHost::StartInstance(const std::filesystem::path& program,
     return instanceStarts;
 }
 
+bool ScriptedHost::HasDialog(int dialogId) const {
+    return dialogResults.count(dialogId) != 0;
+}
+
+std::optional<int> ScriptedHost::RunDialog(int dialogId) {
+    dialogsRun.push_back(dialogId);
+    auto it = dialogResults.find(dialogId);
+    if (it == dialogResults.end()) return std::nullopt;
+    return it->second;
+}
+
 void ScriptedHost::Answer(MsgAnswer answer) {
     std::lock_guard lock(mutex_);
     answers_.push_back(answer);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     void PlaySound(const std::filesystem::path& file) override;
     bool StartInstance(const std::filesystem::path& program,
                        const std::vector<std::u16string>& arguments) override;
+    bool HasDialog(int dialogId) const override;
+    std::optional<int> RunDialog(int dialogId) override;
 
     // Script: answers to questions, in order; with none left, questions get `defaultAnswer`
     // (Yes/Ok buttons give their first button when defaultAnswer does not fit).
@@ -63,6 +66,9 @@ public:
     bool playbackLocked = false;
     bool cancelProgress = false;
     bool instanceStarts = true;
+    // The program dialogs this host has, with the value each ends with; every run is recorded.
+    std::map<int, int> dialogResults;
+    std::vector<int> dialogsRun;
 
 private:
     mutable std::mutex mutex_;

@@ -1,11 +1,10 @@
 // The board library against a pelvano-vboard daemon on a Unix-domain socket: the same calls
 // as in-process, one client at a time, and a flash that survives a restart of the daemon.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -61,7 +60,7 @@ private:
 TqOptions SocketOptions(const std::string& where) {
     TqOptions options;
     options.board = where;
-    options.replyTimeout = std::chrono::milliseconds(500);
+    options.replyTimeout = std::chrono::milliseconds(100);
     return options;
 }
 
@@ -110,8 +109,8 @@ TEST(Daemon, ServesTheLinkAndKeepsItsFlashAcrossRestarts) {
     pelvano::test::TempDir dir;
     const std::string socket = (dir / "board.sock").string();
     const std::string flash = (dir / "board.flash").string();
-    const std::vector<std::string> args = {"--listen", "unix:" + socket, "--flash", flash,
-                                           "--name", "Pelvano"};
+    const std::vector<std::string> args = {"--listen", "unix:" + socket, "--flash",
+                                           flash,      "--name",         "Pelvano"};
     std::vector<std::uint8_t> page(512);
     for (int i = 0; i < 512; ++i) page[i] = static_cast<std::uint8_t>(i * 7);
     {
@@ -127,8 +126,9 @@ TEST(Daemon, ServesTheLinkAndKeepsItsFlashAcrossRestarts) {
         // The robot name of a fresh board.
         ASSERT_TRUE(Register(link, kRequestArea, 9, {{static_cast<int>(vboard::kRobotName), 16}}));
         ASSERT_NE(link.tqReadExec(9), 0);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(link.tqMemory().data() + vboard::kRobotName)),
-                  "Pelvano");
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(link.tqMemory().data() + vboard::kRobotName)),
+            "Pelvano");
 
         // Erase and program one page with the flash-work pattern.
         ASSERT_TRUE(Register(link, kFlashRequestArea, 1, {{0x200000, 16}}));
@@ -139,6 +139,15 @@ TEST(Daemon, ServesTheLinkAndKeepsItsFlashAcrossRestarts) {
         ASSERT_NE(Write(link, {{static_cast<int>(vboard::kFlashState), 2}}), 0);
         ASSERT_NE(Write(link, {{0x18200, 512}}), 0);
         ASSERT_EQ(WaitFlash(link, 1), vboard::kFlashDone);
+
+        // Faults set over the control channel: the link fails, then recovers once clean.
+        EXPECT_EQ(link.Control("faults drop=1"), "ok");
+        EXPECT_EQ(Write(link, {{0x200900, 2}}), 0);
+        EXPECT_EQ(link.tqReadExec(1), 0);
+        EXPECT_EQ(link.Control("faults"), "ok");
+        EXPECT_NE(Write(link, {{0x200900, 2}}), 0);
+        EXPECT_NE(link.Control("running").find("flash=4"), std::string::npos);
+
         link.tqClose();
         EXPECT_EQ(daemon.Stop(), 0) << "SIGTERM ends the daemon cleanly";
     }

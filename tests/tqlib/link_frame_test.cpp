@@ -53,8 +53,7 @@ TEST(LinkFrame, DamagedFramesAreSkippedAndTheNextOneIsFound) {
         const char* what;
         std::size_t byte;  // which byte of the first frame is damaged
     };
-    const Case cases[] = {{"type", 2}, {"sequence", 3}, {"length", 4}, {"payload", 9},
-                          {"crc", 12}};
+    const Case cases[] = {{"type", 2}, {"sequence", 3}, {"length", 4}, {"payload", 9}, {"crc", 12}};
     for (const Case& c : cases) {
         auto bad = EncodeFrame(kWrite, 1, Bytes({1, 2, 3, 4, 5}));
         bad[c.byte] ^= 0x01;

@@ -54,8 +54,8 @@ TEST_F(Contract, NoAnswerBeforeTheRequestIsRegisteredAndTheImageStays) {
     EXPECT_EQ(link->tqReadExec(33), 0);
     EXPECT_EQ(ImageU16(kVar0), 0x0707);
     StoreU32(Image(kReadPointerAddress), kRequestArea);
-    ASSERT_NE(Write({{static_cast<int>(kRequestArea), n}, {static_cast<int>(kReadPointerAddress), 4}}),
-              0)
+    ASSERT_NE(
+        Write({{static_cast<int>(kRequestArea), n}, {static_cast<int>(kReadPointerAddress), 4}}), 0)
         << "either order of pointer and block registers the request";
     EXPECT_NE(link->tqReadExec(33), 0);
     EXPECT_EQ(ImageU16(kVar0), 0);
@@ -88,15 +88,41 @@ TEST_F(Contract, BadBatchesFailWithoutReachingTheBoard) {
         std::function<void(TqLink&)> calls;
     };
     const Case cases[] = {
-        {"not ended", [](TqLink& l) { l.tqWriteInit(); l.tqWritePush(0x200900, 2); }},
-        {"not started", [](TqLink& l) { l.tqWritePush(0x200900, 2); l.tqWriteEnd(); }},
-        {"empty", [](TqLink& l) { l.tqWriteInit(); l.tqWriteEnd(); }},
+        {"not ended",
+         [](TqLink& l) {
+             l.tqWriteInit();
+             l.tqWritePush(0x200900, 2);
+         }},
+        {"not started",
+         [](TqLink& l) {
+             l.tqWritePush(0x200900, 2);
+             l.tqWriteEnd();
+         }},
+        {"empty",
+         [](TqLink& l) {
+             l.tqWriteInit();
+             l.tqWriteEnd();
+         }},
         {"outside the image",
-         [](TqLink& l) { l.tqWriteInit(); l.tqWritePush(0x200900, 2); l.tqWritePush(0x3FFFFF, 2); l.tqWriteEnd(); }},
+         [](TqLink& l) {
+             l.tqWriteInit();
+             l.tqWritePush(0x200900, 2);
+             l.tqWritePush(0x3FFFFF, 2);
+             l.tqWriteEnd();
+         }},
         {"negative length",
-         [](TqLink& l) { l.tqWriteInit(); l.tqWritePush(0x200900, -2); l.tqWriteEnd(); }},
+         [](TqLink& l) {
+             l.tqWriteInit();
+             l.tqWritePush(0x200900, -2);
+             l.tqWriteEnd();
+         }},
         {"over 64 KiB",
-         [](TqLink& l) { l.tqWriteInit(); l.tqWritePush(0x200900, 2); l.tqWritePush(0x300000, 65535); l.tqWriteEnd(); }},
+         [](TqLink& l) {
+             l.tqWriteInit();
+             l.tqWritePush(0x200900, 2);
+             l.tqWritePush(0x300000, 65535);
+             l.tqWriteEnd();
+         }},
         {"too many pushes",
          [](TqLink& l) {
              l.tqWriteInit();
@@ -152,7 +178,9 @@ TEST_F(Contract, RequestsThatDoNotParseAreRefused) {
     StoreU32(Image(kRequestArea + 4), 0x3FFFFF);
     StoreU32(Image(kRequestArea + 8), 2);
     StoreU32(Image(kReadPointerAddress), kRequestArea);
-    EXPECT_EQ(Write({{static_cast<int>(kReadPointerAddress), 4}, {static_cast<int>(kRequestArea), 12}}), 0);
+    EXPECT_EQ(
+        Write({{static_cast<int>(kReadPointerAddress), 4}, {static_cast<int>(kRequestArea), 12}}),
+        0);
     // The library itself refuses to assemble such a request and never asks for its answer.
     link->tqReadInit(static_cast<int>(kRequestArea), 5);
     link->tqReadPush(0x3FFFFF, 2);

@@ -17,7 +17,9 @@ namespace vboard::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes U16Bytes(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+inline Bytes U16Bytes(std::uint16_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 inline Bytes U32Bytes(std::uint32_t v) {
     Bytes out;
     tq::PutU32(out, v);

@@ -22,19 +22,26 @@ TEST_F(Boot, BlankRomGivesTheDefaults) {
         std::uint16_t value;
     };
     const Word words[] = {
-        {"battery alarm", kBasicSettings + 0, 6000},  {"battery shutdown", kBasicSettings + 2, 5500},
-        {"voice variable", kBasicSettings + 4, 255},  {"boot timer", kBasicSettings + 6, 0},
-        {"control period", kBasicSettings + 8, 10000}, {"interpolation 63", kInterpolation + 62, 0x0101},
-        {"servo 0 delay, v0", kServoRecords + 0, 0x0001}, {"servo 5 delay, v0", kServoRecords + 80, 0x0501},
-        {"servo base", kServoRecords + 4, 22500},    {"servo upper", kServoRecords + 12, 16384},
-        {"firmware version", kFirmwareVersion, 0x0234}, {"status idle", kMotionStatus, kStatusIdle},
+        {"battery alarm", kBasicSettings + 0, 6000},
+        {"battery shutdown", kBasicSettings + 2, 5500},
+        {"voice variable", kBasicSettings + 4, 255},
+        {"boot timer", kBasicSettings + 6, 0},
+        {"control period", kBasicSettings + 8, 10000},
+        {"interpolation 63", kInterpolation + 62, 0x0101},
+        {"servo 0 delay, v0", kServoRecords + 0, 0x0001},
+        {"servo 5 delay, v0", kServoRecords + 80, 0x0501},
+        {"servo base", kServoRecords + 4, 22500},
+        {"servo upper", kServoRecords + 12, 16384},
+        {"firmware version", kFirmwareVersion, 0x0234},
+        {"status idle", kMotionStatus, kStatusIdle},
     };
     for (const Word& w : words) EXPECT_EQ(U16(w.address), w.value) << w.what;
     EXPECT_EQ(U32(kFirmwareBuild), 77u);
     EXPECT_EQ(U32(kNamePointer), kRobotName);
     EXPECT_EQ(U32(kDeviceTablePointer), kDeviceBuffer0);
     EXPECT_EQ(U16(kDeviceBuffer0), 0) << "an empty device table";
-    EXPECT_EQ(board->Peek(U32(kNamePointer), 16), (Bytes{'F', 'r', 'e', 's', 'h', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(board->Peek(U32(kNamePointer), 16),
+              (Bytes{'F', 'r', 'e', 's', 'h', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Boot, WrittenRomIsCopiedIntoRam) {
@@ -44,7 +51,8 @@ TEST_F(Boot, WrittenRomIsCopiedIntoRam) {
     for (int axis = 0; axis < kAxisCount; ++axis) rom.U8(kRomInterpolation + axis, axis % 5);
     rom.Put(kRomServoRecords + 16 * 29, {9, 1, 2, 3, 0x10, 0x27, 0, 0x40, 0, 1, 0, 0xC0, 0, 0x40});
     // Two devices of 8 and 7 bytes, then the end of the table, then the name.
-    rom.Put(kRomDeviceTable, {8, 0, 0x01, 0x00, 0x50, 100, 1, 2, 7, 0, 0x02, 0x00, 0x52, 101, 9, 0, 0});
+    rom.Put(kRomDeviceTable,
+            {8, 0, 0x01, 0x00, 0x50, 100, 1, 2, 7, 0, 0x02, 0x00, 0x52, 101, 9, 0, 0});
     rom.Name(kRomDeviceTable + 17, "Robo");
     board->LoadFlash(rom.bytes());
     Greet();

@@ -31,9 +31,8 @@ inline Bytes EncodeTestMotion(std::uint32_t base, const std::vector<TestPose>& p
             out.insert(out.end(), {0xFD, 0, 0});
             fixes.push_back({out.size() - 2, poses[i].breakTo});
         }
-        const int next = poses[i].next == -2
-                             ? (i + 1 < poses.size() ? static_cast<int>(i) + 1 : -1)
-                             : poses[i].next;
+        const int next = poses[i].next == -2 ? (i + 1 < poses.size() ? static_cast<int>(i) + 1 : -1)
+                                             : poses[i].next;
         if (next == -1) {
             out.push_back(0xFF);
         } else if (next != static_cast<int>(i) + 1) {
@@ -43,8 +42,9 @@ inline Bytes EncodeTestMotion(std::uint32_t base, const std::vector<TestPose>& p
     }
     out.push_back(0xFF);
     for (const Fix& f : fixes) {
-        tq::StoreU16(out.data() + f.at, static_cast<std::uint16_t>(static_cast<int>(entryAt[f.target]) -
-                                                                    static_cast<int>(f.at + 2)));
+        tq::StoreU16(out.data() + f.at,
+                     static_cast<std::uint16_t>(static_cast<int>(entryAt[f.target]) -
+                                                static_cast<int>(f.at + 2)));
     }
     for (std::size_t i = 0; i < poses.size(); ++i) {
         const std::uint32_t block = base + static_cast<std::uint32_t>(out.size());

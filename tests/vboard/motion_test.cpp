@@ -93,8 +93,7 @@ TEST_F(Motion, PlayerWalksThePosesAndReportsWhereItIs) {
 
 TEST_F(Motion, LoopCountDecidesTheBreaks) {
     // 0 -> 1 -> 2; pose 2 loops back to 0 and breaks to 3.
-    const std::vector<TestPose> poses = {
-        {1, {1}}, {1, {2}}, {1, {3}, 0, 3}, {1, {4}, -1}};
+    const std::vector<TestPose> poses = {{1, {1}}, {1, {2}}, {1, {3}, 0, 3}, {1, {4}, -1}};
     struct Case {
         std::int16_t loops;
         std::vector<int> trace;
@@ -144,7 +143,8 @@ TEST_F(Motion, CorruptMotionStopsThePlayerWithErrorCode8) {
     const Case cases[] = {
         {"marker in place of a pose", {0xF3, 0, 0, 0}},
         {"value block outside the map", {10, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"value block without its zero byte", {10, static_cast<std::uint8_t>(lo + 5), mid, 0x20, 0xFF, 7, 65}},
+        {"value block without its zero byte",
+         {10, static_cast<std::uint8_t>(lo + 5), mid, 0x20, 0xFF, 7, 65}},
         {"too many axes", {10, static_cast<std::uint8_t>(lo + 5), mid, 0x20, 0xFF, 0, 65}},
         {"jump onto itself", {0xFE, 0xFD, 0xFF}},
         {"jump onto a marker", {0xFE, 0x00, 0x00, 0xF7}},

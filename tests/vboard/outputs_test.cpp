@@ -18,7 +18,8 @@ struct Record {
 Bytes Encode(const Record& r) {
     Bytes out = {r.delay, r.v0, r.v1, r.v2};
     tq::PutU16(out, r.base);
-    for (std::int16_t v : {r.pwm, r.kx, r.lower, r.upper}) tq::PutU16(out, static_cast<std::uint16_t>(v));
+    for (std::int16_t v : {r.pwm, r.kx, r.lower, r.upper})
+        tq::PutU16(out, static_cast<std::uint16_t>(v));
     return out;
 }
 
@@ -32,8 +33,18 @@ TEST_F(Outputs, ServoOutputFollowsTheFormula) {
     };
     const Case cases[] = {
         {"plain", {1, 100, 101, 102, 22500, 18000, 0, -16384, 16384}, 1000, 0, 0, 22500 + 549},
-        {"negative truncates toward zero", {1, 100, 101, 102, 22500, 18000, 0, -16384, 16384}, -1000, 0, 0, 22500 - 549},
-        {"mixing term", {1, 100, 101, 102, 20000, 32767, 512, -30000, 30000}, 100, 300, 256, 20000 + 699},
+        {"negative truncates toward zero",
+         {1, 100, 101, 102, 22500, 18000, 0, -16384, 16384},
+         -1000,
+         0,
+         0,
+         22500 - 549},
+        {"mixing term",
+         {1, 100, 101, 102, 20000, 32767, 512, -30000, 30000},
+         100,
+         300,
+         256,
+         20000 + 699},
         {"upper limit", {1, 100, 101, 102, 20000, 16384, 0, -500, 500}, 4000, 0, 0, 20250},
         {"lower limit", {1, 100, 101, 102, 20000, 16384, 0, -500, 500}, -4000, 0, 0, 19750},
         {"never powered", {0, 100, 101, 102, 20000, 16384, 0, -500, 500}, 100, 0, 0, 0},

@@ -87,8 +87,10 @@ TEST_F(Requests, ABadBlockOrPointerIsRefusedAndNothingIsApplied) {
     };
     for (const Case& c : cases) {
         const std::uint32_t area = c.pointer == 0x200C00 ? kRequestArea : c.pointer;
-        EXPECT_EQ(Batch({{0x200900, U16Bytes(5)}, {area, c.block}, {kRequestPointer, U32Bytes(c.pointer)}}),
-                  Refusal::kBadRequest)
+        EXPECT_EQ(
+            Batch(
+                {{0x200900, U16Bytes(5)}, {area, c.block}, {kRequestPointer, U32Bytes(c.pointer)}}),
+            Refusal::kBadRequest)
             << c.what;
         EXPECT_EQ(U16(0x200900), 0) << c.what;
         EXPECT_EQ(board->Running().errorCode, kErrorBadRequest) << c.what;

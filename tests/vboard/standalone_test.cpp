@@ -38,7 +38,8 @@ TEST_F(Standalone, AutoDemoPlaysTheStartUpMotionThenRepeatsTheList) {
     const std::uint32_t b = AddMotion(rom, 30);
     Bytes script = Entry(0, startup);
     script.push_back(0xFD);
-    for (const Bytes& e : {Entry(0, a), Entry(0, b)}) script.insert(script.end(), e.begin(), e.end());
+    for (const Bytes& e : {Entry(0, a), Entry(0, b)})
+        script.insert(script.end(), e.begin(), e.end());
     script.insert(script.end(), {0xFC, 0xFF});
     rom.Put(0x3000, script).ModeSwitch(2, 2, 0x3000);
     Boot(rom, 2);
@@ -46,8 +47,9 @@ TEST_F(Standalone, AutoDemoPlaysTheStartUpMotionThenRepeatsTheList) {
     const RunningInfo info = board->Running();
     EXPECT_EQ(info.modeSwitch, 2);
     ASSERT_GE(info.motionsStarted.size(), 5u);
-    EXPECT_EQ(std::vector<std::uint32_t>(info.motionsStarted.begin(), info.motionsStarted.begin() + 5),
-              (std::vector<std::uint32_t>{startup, a, b, a, b}));
+    EXPECT_EQ(
+        std::vector<std::uint32_t>(info.motionsStarted.begin(), info.motionsStarted.begin() + 5),
+        (std::vector<std::uint32_t>{startup, a, b, a, b}));
     EXPECT_EQ(U16(kServoPower), 1) << "a board running stand-alone powers its servos";
 
     // Another mode switch holds nothing: after a reset nothing plays.
@@ -105,8 +107,8 @@ TEST_F(Standalone, OperationMapPlaysTheRowOfTheButtonAndIdlesOtherwise) {
 
 TEST_F(Standalone, VoiceOfAPoseIsReportedFromTheVoiceArea) {
     RomBuilder rom;
-    rom.U16(kRomBasicSettings + 4, 5);        // voice variable: axis 5
-    rom.U32(kRomBasicSettings + 8, 10000);    // control period
+    rom.U16(kRomBasicSettings + 4, 5);                                // voice variable: axis 5
+    rom.U32(kRomBasicSettings + 8, 10000);                            // control period
     rom.U32(kRomVoiceArea, 256).U32(kRomVoiceArea + 4 * 2, 0x10404);  // voice 2 has data
     board->LoadFlash(rom.bytes());
     Greet();

@@ -51,15 +51,19 @@ private:
 };
 
 std::string VersionText(const RomSettings& s) {
-    return ToUtf8(FormatText(u"ver %.3f (%d)", {s.firmwareVersion / 256.0,
-                                                static_cast<long long>(s.firmwareBuild)}));
+    return ToUtf8(FormatText(u"ver %.3f (%d)",
+                             {s.firmwareVersion / 256.0, static_cast<long long>(s.firmwareBuild)}));
 }
 
 json StatusJson(const BoardStatus& s) {
-    return {{"controllerType", s.controllerType}, {"digitalInputs", s.digitalInputs},
-            {"vibration", s.vibration},           {"rx", s.rx},
-            {"ry", s.ry},                         {"lx", s.lx},
-            {"ly", s.ly},                         {"mapMode", s.mapMode},
+    return {{"controllerType", s.controllerType},
+            {"digitalInputs", s.digitalInputs},
+            {"vibration", s.vibration},
+            {"rx", s.rx},
+            {"ry", s.ry},
+            {"lx", s.lx},
+            {"ly", s.ly},
+            {"mapMode", s.mapMode},
             {"voltage", s.voltage}};
 }
 
@@ -138,6 +142,7 @@ void AddBoardCommands(CLI::App& app, int& status) {
     CLI::App* board = app.add_subcommand(
         "board", "A KB-TQ220 board (the one PELVANO_BOARD names; default: the virtual board)");
     board->require_subcommand(1);
+    AddBoardPlayCommand(*board, status);
 
     CLI::App* show = board->add_subcommand(
         "status", "Status words, firmware version and build and robot name, as JSON");
@@ -153,8 +158,8 @@ void AddBoardCommands(CLI::App& app, int& status) {
         "--read", options->read,
         "read the board's settings into this tavo_rom.ini file (servo names, which the board "
         "does not hold, are kept from the file when it exists)");
-    CLI::Option* apply =
-        settings->add_option("--apply", options->apply, "apply this tavo_rom.ini file to board RAM");
+    CLI::Option* apply = settings->add_option("--apply", options->apply,
+                                              "apply this tavo_rom.ini file to board RAM");
     read->excludes(apply);
     settings->require_option(1);
     settings->callback([options, &status] {

@@ -10,6 +10,8 @@ namespace pelvano::cli {
 void AddProjectCommands(CLI::App& app, int& status);
 void AddMotionCommands(CLI::App& app, int& status);
 void AddBoardCommands(CLI::App& app, int& status);
+// `board play`, added to the board group by AddBoardCommands.
+void AddBoardPlayCommand(CLI::App& board, int& status);
 void AddRomCommands(CLI::App& app, int& status);
 void AddVoiceCommands(CLI::App& app, int& status);
 void AddFirmwareCommands(CLI::App& app, int& status);

@@ -1,10 +1,13 @@
 #include "frame/ui/qt_host.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
+#include <chrono>
+#include <thread>
 
 #include "frame/program.h"
 #include "frame/ui/qt_text.h"
@@ -223,5 +226,17 @@ bool QtHost::StartInstance(const std::filesystem::path& program,
 }
 
 void QtHost::RunOnUiThread(const std::function<void()>& work) { OnGuiThread(work); }
+
+bool QtHost::WaitWhileServing(const std::function<bool()>& done,
+                              std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    const bool onGui = qApp && QThread::currentThread() == qApp->thread();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        if (onGui) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 }  // namespace pelvano

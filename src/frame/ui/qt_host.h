@@ -59,6 +59,10 @@ public:
     bool StartInstance(const std::filesystem::path& program,
                        const std::vector<std::u16string>& arguments) override;
     void RunOnUiThread(const std::function<void()>& work) override;
+    // Processes the GUI thread's events while waiting, so a board worker's requests (work
+    // on this thread, message boxes) are answered and joining it cannot deadlock.
+    bool WaitWhileServing(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit) override;
 
 private:
     // Runs on the GUI thread; from another thread it waits there for the result.

@@ -1,0 +1,246 @@
+#include "board/online_session.h"
+
+#include "board/board_memory.h"
+#include "board/board_settings.h"
+#include "board/playback.h"
+#include "editing/motion.h"
+#include "frame/edit_state.h"
+#include "frame/messages.h"
+#include "frame/program.h"
+
+namespace pelvano {
+
+using namespace std::chrono_literals;
+using namespace board;
+
+namespace {
+
+// Send times of the pose of the moment of connecting: once quickly, then at editing speed.
+constexpr int kFirstSendTime = 1;
+constexpr int kSecondSendTime = 18;
+
+void OnUi(Program& program, const std::function<void()>& work) {
+    program.host().RunOnUiThread(work);
+}
+
+void RefreshChecks(Program& program) { program.host().RefreshMenuState(); }
+
+// The live pose goes to the board as its 64 values and its time in one batch.
+bool SendLivePose(BoardState& board, const Pose& pose) {
+    for (int k = 0; k < AXIS_COUNT; ++k) {
+        StageU16(board, kLivePose + 2 * k, static_cast<uint16_t>(pose.values[k]));
+    }
+    StageU16(board, kLiveTime, pose.time);
+    StageBatch(board, {{kLivePose, 2 * AXIS_COUNT + 2}});
+    return ExecWrite(board) == 1;
+}
+
+// The reconnect prompt after a failed cycle (message 12), while the thread holds the link.
+// Yes reopens the link (asking again while that fails); No ends the connection. After a
+// reopening the link is released for the name check.
+void OfferReconnect(Program& program, LinkGuard& guard) {
+    BoardState& board = program.board;
+    while (board.onlineWanted.load()) {
+        const MsgAnswer answer = ShowMessage(program, kMsgCommFailed, MsgIcon::Error,
+                                             MsgButtons::YesNo, {}, MsgOwner::MainWindow);
+        if (answer != MsgAnswer::Yes) {
+            board.onlineWanted.store(false);
+            return;
+        }
+        CloseLink(board);
+        board.Pause(100ms);
+        if (!OpenLink(board)) continue;
+        board.commError.store(false);
+        board.Pause(100ms);
+        // The last pose goes to the board again once it is ready.
+        board.boardBusy.store(true);
+        program.editing.outbox.MarkPending();
+        guard.Release();
+        if (!CheckRobotName(program)) board.onlineWanted.store(false);
+        return;
+    }
+}
+
+// One polling cycle under the link: the pending pose, the error words, the status words. A
+// failure asks the user whether to reconnect.
+void PollCycle(Program& program, LinkGuard& guard, int& countdown) {
+    BoardState& board = program.board;
+    bool error = false;
+    Pose pose;
+    if (!board.boardBusy.load() && program.editing.outbox.Take(pose)) {
+        if (countdown > 0) --countdown;
+        if (!SendLivePose(board, pose)) error = true;
+        board.Pause(48ms);
+    }
+    uint32_t address = 0;
+    if (ReadBoardError(board, address) == -1) error = true;
+    const int word = PollStatus(board);
+    if (word == -1) {
+        error = true;
+    } else if (word >= 1 && word <= 5) {
+        board.boardBusy.store(false);
+    } else if (word >= 6) {
+        board.boardBusy.store(true);
+    }
+    // A refused read inside the poll also counts: it is a refused batch like any other.
+    if (error || board.commError.load()) {
+        board.commError.store(true);
+        OfferReconnect(program, guard);
+    }
+}
+
+void EndWithoutConnection(Program& program) {
+    RefreshChecks(program);
+    program.board.onlineWanted.store(false);
+}
+
+void ConnectionThread(Program& program) {
+    BoardState& board = program.board;
+    {
+        LinkGuard guard;
+        board.commError.store(false);
+        if (WaitForLink(board, guard) != 1 || !OpenLink(board)) {
+            EndWithoutConnection(program);
+            return;
+        }
+        board.commError.store(false);
+    }
+    if (!CheckRobotName(program)) {
+        EndWithoutConnection(program);
+        LinkGuard guard;
+        while (!guard.TryTake(board)) std::this_thread::yield();
+        CloseLink(board);
+        return;
+    }
+
+    board.boardBusy.store(true);
+    board.boardOnline.store(true);
+    board.connectionIdle.store(false);
+    OnUi(program, [&] {
+        RefreshChecks(program);
+        RequestPoseAreaLayout(program);
+        RedrawPoseArea(program);
+    });
+    if ((GetStateFlags(program) & kStateShowStatusWindow) != 0) OpenStatusWindow(program);
+
+    int countdown = 2;
+    do {
+        if (countdown > 0) {
+            // The pose shown now (not a copy from before: the user may have edited or
+            // selected another pose meanwhile) is sent once quickly, then at editing speed.
+            const int time = countdown == 2 ? kFirstSendTime : kSecondSendTime;
+            OnUi(program, [&] { StoreCurrentPose(program, GetCurrentPose(program), time); });
+        }
+        bool polled = false;
+        {
+            LinkGuard guard;
+            if (guard.TryTake(board)) {
+                PollCycle(program, guard, countdown);
+                polled = true;
+            }
+        }
+        // The pose area shows the live values; repainted once the link is free again.
+        if (polled) program.host().RedrawPoseArea(false);
+        board.Pause(32ms);
+        // The connection cannot end while a motion is buffered or played.
+        if (board.playState.load() != kPlayIdle) board.onlineWanted.store(true);
+    } while (board.onlineWanted.load());
+
+    {
+        LinkGuard guard;
+        while (!guard.TryTake(board)) std::this_thread::yield();
+        CloseLink(board);
+    }
+    board.boardOnline.store(false);
+    OnUi(program, [&] {
+        SetStateFlags(program, kStateServoOn, false);
+        RefreshChecks(program);
+        RequestPoseAreaLayout(program);
+        RedrawPoseArea(program);
+    });
+    board.commError.store(false);
+    board.connectionIdle.store(true);
+}
+
+}  // namespace
+
+void StopBoardThreads(Program& program) {
+    StopPlaybackAndWait(program);
+    program.board.onlineWanted.store(false);
+    program.online.worker().Join(program.host());
+}
+
+bool Connect(Program& program) {
+    BoardState& board = program.board;
+    OnlineSession& session = program.online;
+    if (board.onlineWanted.load() || !board.connectionIdle.load()) return false;
+    // A connection that ended by itself (No to message 12, a refused name) is joined first.
+    session.worker().Join(program.host());
+    // Set before the thread starts, so that the wait below never sees a flag not yet raised.
+    board.onlineWanted.store(true);
+    board.connecting.store(true);
+    session.worker().Start(program.host(), [&program] { ConnectionThread(program); });
+    if (program.host().WaitWhileServing([&board] { return !board.connecting.load(); },
+                                        session.timing.connectWait)) {
+        return true;
+    }
+    RefreshChecks(program);
+    board.onlineWanted.store(false);
+    return false;
+}
+
+bool Disconnect(Program& program) {
+    BoardState& board = program.board;
+    if (!board.onlineWanted.load()) return false;
+    // A motion being played keeps the connection: it is stopped first.
+    StopPlaybackAndWait(program);
+    if ((GetStateFlags(program) & kStateServoOn) != 0) SetServoPower(program, false);
+    board.onlineWanted.store(false);
+    board.Pause(100ms);
+    program.online.worker().Join(program.host());
+    return true;
+}
+
+bool CheckRobotName(Program& program) {
+    BoardState& board = program.board;
+    RomSettings settings;
+    std::u16string projectName;
+    OnUi(program, [&] {
+        settings = program.rom;
+        projectName = program.project.robotName;
+    });
+    std::u16string boardName;
+    {
+        LinkGuard guard;
+        if (WaitForLink(board, guard) != 1) return false;
+        if (!ReadBoardSettings(board, settings, &boardName)) return false;
+    }
+    // While connected the board's settings replace those of the project.
+    OnUi(program, [&] { program.rom = settings; });
+    board.connecting.store(false);
+    if (boardName == projectName) return true;
+    switch (ShowMessage(program, kMsgNameMismatch, MsgIcon::Warning, MsgButtons::YesNoCancel, {},
+                        MsgOwner::MainWindow)) {
+        case MsgAnswer::Yes:
+            program.host().PostProjectChoice(boardName);
+            return false;
+        case MsgAnswer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ToggleServoPower(Program& program) {
+    if (!program.board.boardOnline.load()) return false;
+    if (program.playback.playActive.load() || program.board.playState.load() != kPlayIdle) {
+        program.playback.servoToggleRequest.store(true);
+        return true;
+    }
+    const bool on = (GetStateFlags(program) & kStateServoOn) != 0;
+    if (!SetServoPower(program, !on)) return false;
+    SetStateFlags(program, kStateServoOn, !on);
+    return true;
+}
+
+}  // namespace pelvano

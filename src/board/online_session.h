@@ -1,0 +1,64 @@
+// The online session: connecting to the board and disconnecting, the connection thread that
+// sends every queued pose and polls the board's status, the robot-name check, the reconnect
+// prompt, servo power and the servo position correction.
+//
+// The connection thread never calls into the user interface while it holds linkBusy (a
+// user-interface thread waiting for the link would never answer it), except for the
+// reconnect prompt, which comes only with commError set (so such waits give up at once).
+#pragma once
+
+#include <chrono>
+
+#include "board/status_model.h"
+#include "board/worker_thread.h"
+
+namespace pelvano {
+
+class Program;
+
+inline constexpr int kMsgConnectFailed = 8;
+inline constexpr int kMsgCommFailed = 12;
+inline constexpr int kMsgNameMismatch = 241;
+
+// Times the connection thread and its callers use; tests shorten them.
+struct OnlineTiming {
+    // How long Connect waits for the board settings (30 x 100 ms).
+    std::chrono::milliseconds connectWait{3000};
+};
+
+class OnlineSession {
+public:
+    OnlineTiming timing;
+    StatusWindowState statusWindow;
+
+    // The connection thread (for the session's own operations).
+    WorkerThread& worker() { return worker_; }
+
+private:
+    WorkerThread worker_;
+};
+
+// Starts the connection thread and waits for it to read the board settings: true when it did
+// (the connection then runs), false when no board answered within the wait. User-interface
+// thread; the online command shows message 8 on false.
+bool Connect(Program& program);
+
+// Ends the connection: playback stops, the servos go off, the connection thread ends and is
+// joined. False when no connection was requested. User-interface thread.
+bool Disconnect(Program& program);
+
+// Stops the playback and the connection and joins their threads (the program's end).
+void StopBoardThreads(Program& program);
+
+// Reads the board's settings and robot name (taking linkBusy for the read); the board's
+// settings replace the program's. A board with another robot name asks message 241: Yes
+// hands the board's name to the project choice and gives false, No keeps the connection
+// (true), Cancel gives false. False also when the board refused the read.
+bool CheckRobotName(Program& program);
+
+// The servo command (40053): online and no motion playing, switches the servo power over and
+// follows it in StateFlags bit 0x8; during playback the play thread does it. False when
+// nothing was switched.
+bool ToggleServoPower(Program& program);
+
+}  // namespace pelvano

@@ -1,0 +1,417 @@
+#include "editing/motion_area_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "editing/history.h"
+#include "editing/motion.h"
+#include "files/skin_store.h"
+#include "frame/program.h"
+#include "frame/text.h"
+
+namespace pelvano {
+
+namespace {
+
+// The time bar covers the times 0..239; a loaded file may hold larger times, whose knob is
+// drawn at the bar's end instead of over the counters beside it.
+constexpr int kKnobTimeSpan = 239;
+
+int ClampTime(long long time) {
+    return static_cast<int>(std::clamp<long long>(time, kPoseTimeMin, kPoseTimeMax));
+}
+
+// Whether the key state is exactly the given buttons and keys.
+bool Exactly(unsigned keys, unsigned wanted) { return keys == wanted; }
+
+bool InRange(int v, int low, int high) { return v >= low && v <= high; }
+
+}  // namespace
+
+MotionSkinSizes MotionSkinSizes::From(const SkinDCs& skins) {
+    auto size = [&](int kind, int& w, int& h) {
+        const SkinImage* image = skins[kind];
+        w = image ? image->width : 0;
+        h = image ? image->height : 0;
+    };
+    MotionSkinSizes s;
+    size(kSkinMotionBackground, s.backgroundWidth, s.backgroundHeight);
+    size(kSkinMotionSlider, s.sliderWidth, s.sliderHeight);
+    size(kSkinMotionKnob, s.knobWidth, s.knobHeight);
+    size(kSkinMotionSpin, s.spinWidth, s.spinHeight);
+    size(kSkinMotionDigits, s.digitsWidth, s.digitsHeight);
+    size(kSkinMotionSignal, s.signalWidth, s.signalHeight);
+    return s;
+}
+
+CounterGlyphs CounterGlyphsFor(int value, bool negativeIsNone) {
+    if (negativeIsNone && value < 0) return {{10, 10, 10}};
+    const int v = std::abs(value);
+    return {{(v / 100) % 10, (v / 10) % 10, v % 10}};
+}
+
+MotionAreaModel::MotionAreaModel(Program& program) : program_(program) {}
+
+bool MotionAreaModel::SetClientSize(int width, int height) {
+    if (width == clientWidth_ && height == clientHeight_) return false;
+    clientWidth_ = width;
+    clientHeight_ = height;
+    RequestMotionAreaLayout(program_);
+    return true;
+}
+
+void MotionAreaModel::LayoutRow(PoseNode& node, int row) const {
+    const MotionSkinSizes& s = skins_;
+    const int sh = s.sliderHeight;
+    const int d = s.digitWidth();
+    const int halfKnob = s.knobWidth / 2;
+    RowLayoutCache& c = node.layout;
+    c.top = (sh / 3) * (row + 1) + sh * row;
+    c.signalX = s.signalHalf() / 2;
+    c.numberX = 2 * c.signalX + s.signalHalf();
+    c.barX = c.numberX + 3 * d + halfKnob;
+    c.timeX = c.barX + s.sliderWidth + halfKnob;
+    c.timeSpinX = c.timeX + 3 * d;
+    c.nextX = c.timeX + 3 * d + s.spinWidth + d;
+    c.nextSpinX = c.nextX + 3 * d;
+    c.breakX = c.nextX + 3 * d + s.spinWidth + d;
+    c.breakSpinX = c.breakX + 3 * d;
+    const int shownTime = std::min<int>(node.pose.time, kKnobTimeSpan);
+    c.knobX = c.barX + (s.sliderWidth - 2 * halfKnob) * shownTime / kKnobTimeSpan;
+}
+
+bool MotionAreaModel::Layout() {
+    Motion& motion = program_.editing.motion;
+    const int count = motion.count();
+    const int current = motion.currentIndex;
+    for (int i = 0; i < count; ++i) {
+        PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
+        LayoutRow(node, i);
+        RowLayoutCache& c = node.layout;
+        c.needsRepaint = node.selected != c.drawnSelected || node.pose.time != c.drawnTime ||
+                         node.pose.nextPose != c.drawnNext ||
+                         node.pose.breakPose != c.drawnBreak || i == seenCurrent_ || i == current;
+        c.drawnSelected = node.selected;
+        c.drawnTime = node.pose.time;
+        c.drawnNext = node.pose.nextPose;
+        c.drawnBreak = node.pose.breakPose;
+    }
+    if (count != seenCount_) {
+        RequestMotionAreaLayout(program_);
+        seenCount_ = count;
+    }
+
+    const int sh = skins_.sliderHeight;
+    scrollMax_ = clientHeight_;
+    if (count > 0) scrollMax_ = std::max(scrollMax_, motion.nodes.back()->layout.top + sh + sh / 3);
+    const int before = pos_;
+    pos_ = ClampPos(pos_);
+
+    // A pose made current elsewhere (a command, playback following the board) brings its
+    // row into view; scrolling by hand leaves the current pose where it is.
+    if (current != seenCurrent_ && current >= 0 && current < count && clientHeight_ > 0) {
+        const int top = motion.nodes[static_cast<size_t>(current)]->layout.top;
+        if (top < pos_) {
+            pos_ = ClampPos(top - sh / 3);
+        } else if (top + sh > pos_ + clientHeight_) {
+            pos_ = ClampPos(top + sh + sh / 3 - clientHeight_);
+        }
+    }
+    seenCurrent_ = current;
+    return pos_ != before;
+}
+
+int MotionAreaModel::scrollLimit() const { return std::max(0, scrollMax_ - clientHeight_); }
+
+int MotionAreaModel::ClampPos(int pos) const { return std::clamp(pos, 0, scrollLimit()); }
+
+MotionPaintPlan MotionAreaModel::BeginPaint() {
+    MotionPaintPlan plan;
+    plan.full = TakeMotionAreaLayoutRequest(program_);
+    if (Layout()) plan.full = true;
+    Motion& motion = program_.editing.motion;
+    for (int i = 0; i < motion.count(); ++i) {
+        if (!RowVisible(i)) continue;
+        if (plan.full || motion.nodes[static_cast<size_t>(i)]->layout.needsRepaint) {
+            plan.rows.push_back(i);
+        }
+    }
+    return plan;
+}
+
+bool MotionAreaModel::RowVisible(int row) const {
+    const PoseNode* node = program_.editing.motion.node(row);
+    if (!node) return false;
+    const int top = node->layout.top;
+    return top + skins_.sliderHeight >= pos_ && top <= pos_ + page();
+}
+
+int MotionAreaModel::RowClientTop(int row) const {
+    const PoseNode* node = program_.editing.motion.node(row);
+    return node ? node->layout.top - pos_ : 0;
+}
+
+void MotionAreaModel::Scroll(ScrollAction action, int trackPos) {
+    switch (action) {
+        case ScrollAction::LineUp:
+            pos_ -= kLineStep;
+            break;
+        case ScrollAction::LineDown:
+            pos_ += kLineStep;
+            break;
+        case ScrollAction::PageUp:
+            pos_ -= page();
+            break;
+        case ScrollAction::PageDown:
+            pos_ += page();
+            break;
+        case ScrollAction::Track:
+            pos_ = trackPos;
+            break;
+        case ScrollAction::EndTrack:
+            return;
+    }
+    pos_ = ClampPos(pos_);
+    RequestMotionAreaLayout(program_);
+}
+
+MotionHit MotionAreaModel::HitTest(int x, int y) const {
+    const Motion& motion = program_.editing.motion;
+    const MotionSkinSizes& s = skins_;
+    const int yy = y + pos_;
+    for (int i = 0; i < motion.count(); ++i) {
+        if (!RowVisible(i)) continue;
+        const RowLayoutCache& c = motion.nodes[static_cast<size_t>(i)]->layout;
+        const bool upper = yy >= c.top && yy < c.top + s.spinHeight / 2;
+        const bool lower = yy >= c.top + s.spinHeight / 2 && yy <= c.top + s.spinHeight;
+        if (upper || lower) {
+            if (InRange(x, c.timeSpinX, c.timeSpinX + s.spinWidth)) {
+                return {MotionHitPart::TimeSpin, i, upper};
+            }
+            if (motion.count() > 1) {
+                if (InRange(x, c.nextSpinX, c.nextSpinX + s.spinWidth)) {
+                    return {MotionHitPart::NextSpin, i, upper};
+                }
+                if (InRange(x, c.breakSpinX, c.breakSpinX + s.spinWidth)) {
+                    return {MotionHitPart::BreakSpin, i, upper};
+                }
+            }
+        }
+        if (InRange(x, c.signalX, c.numberX + 3 * s.digitsWidth / 10) &&
+            InRange(yy, c.top, c.top + s.signalHeight)) {
+            return {MotionHitPart::Number, i, false};
+        }
+        if (InRange(x, c.knobX, c.knobX + s.knobWidth) &&
+            InRange(yy, c.top, c.top + s.knobHeight)) {
+            return {MotionHitPart::Knob, i, false};
+        }
+    }
+    return {};
+}
+
+bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
+    state_ = MotionAreaState::Idle;
+    heldNode_ = nullptr;
+    doubleClickForFrame_ = false;
+    const MotionHit hit = HitTest(x, y);
+    PoseNode* node = program_.editing.motion.node(hit.row);
+    switch (hit.part) {
+        case MotionHitPart::TimeSpin:
+        case MotionHitPart::NextSpin:
+        case MotionHitPart::BreakSpin: {
+            int step = hit.upper ? 1 : -1;
+            if (hit.part == MotionHitPart::TimeSpin) {
+                state_ = MotionAreaState::TimeSpin;
+                if (Exactly(keys, kLeftButton | kCtrl | kShift)) {
+                    step *= 1000;
+                } else if (Exactly(keys, kLeftButton | kCtrl)) {
+                    step *= 5;
+                } else if (Exactly(keys, kLeftButton | kShift)) {
+                    step *= 10;
+                }
+            } else {
+                state_ = hit.part == MotionHitPart::NextSpin ? MotionAreaState::NextSpin
+                                                             : MotionAreaState::BreakSpin;
+            }
+            spinStep_ = step;
+            repeatInterval_ = kFirstRepeatMs;
+            heldRow_ = hit.row;
+            heldNode_ = node;
+            return true;
+        }
+        case MotionHitPart::Knob:
+            RecordLinkChange(program_, 1);
+            state_ = MotionAreaState::KnobDrag;
+            grabOffset_ = x - skins_.knobWidth / 2 - node->layout.knobX;
+            heldRow_ = hit.row;
+            heldNode_ = node;
+            return false;
+        case MotionHitPart::Number:
+            if (Exactly(keys, kLeftButton | kCtrl) ||
+                Exactly(keys, kLeftButton | kShift)) {
+                NumberClick(hit.row, keys);
+                return false;
+            }
+            SelectPose(program_, hit.row, 0, 0);
+            break;
+        case MotionHitPart::None:
+            doubleClickForFrame_ = true;
+            break;
+    }
+    state_ = MotionAreaState::BandSelect;
+    anchorX_ = pointerX_ = x;
+    anchorY_ = pointerY_ = y;
+    ClearPoseSelection(program_);
+    return false;
+}
+
+// Ctrl+click on a number adds the pose to the selection or takes it out; Shift+click selects
+// every pose from the current one to the clicked one. Neither changes the current pose, so
+// building a selection does not move the robot.
+void MotionAreaModel::NumberClick(int row, unsigned keys) {
+    Motion& motion = program_.editing.motion;
+    if (keys & kCtrl) {
+        motion.nodes[static_cast<size_t>(row)]->selected ^= 1u;
+        return;
+    }
+    const int low = std::min(row, motion.currentIndex);
+    const int high = std::max(row, motion.currentIndex);
+    for (int i = 0; i < motion.count(); ++i) {
+        uint32_t& word = motion.nodes[static_cast<size_t>(i)]->selected;
+        word = (word & ~1u) | (i >= low && i <= high ? 1u : 0u);
+    }
+}
+
+PoseNode* MotionAreaModel::HeldNode() {
+    PoseNode* node = program_.editing.motion.node(heldRow_);
+    if (node && node == heldNode_) return node;
+    state_ = MotionAreaState::Idle;
+    heldNode_ = nullptr;
+    return nullptr;
+}
+
+void MotionAreaModel::MouseMove(int x, int y, unsigned /*keys*/) {
+    if (state_ == MotionAreaState::KnobDrag) {
+        PoseNode* node = HeldNode();
+        if (!node) return;
+        const int halfKnob = skins_.knobWidth / 2;
+        const int span = skins_.sliderWidth - 2 * halfKnob;
+        if (span <= 0) return;
+        int p = x - halfKnob - node->layout.barX - grabOffset_;
+        p = std::min(p, skins_.sliderWidth - halfKnob);
+        p = std::max(p, 0);
+        node->pose.time =
+            static_cast<uint16_t>(ClampTime(static_cast<long long>(p / double(span) * 239.0)));
+    } else if (state_ == MotionAreaState::BandSelect) {
+        pointerX_ = x;
+        pointerY_ = y;
+        SelectBand(x, y);
+    }
+}
+
+void MotionAreaModel::SelectBand(int x, int y) {
+    Motion& motion = program_.editing.motion;
+    if (motion.empty()) return;
+    const int barX = motion.nodes.front()->layout.barX;
+    const int left = std::max(std::min(anchorX_, x), barX);
+    const int right = std::min(std::max(anchorX_, x), barX + skins_.sliderWidth);
+    const bool overBars = left < right;
+    const int top = std::min(anchorY_, y) + pos_;
+    const int bottom = std::max(anchorY_, y) + pos_;
+    for (auto& node : motion.nodes) {
+        const int rowTop = node->layout.top;
+        const bool inside =
+            overBars && rowTop + skins_.sliderHeight >= top && rowTop < bottom;
+        node->selected = (node->selected & ~1u) | (inside ? 1u : 0u);
+    }
+}
+
+void MotionAreaModel::LeftButtonUp() {
+    state_ = MotionAreaState::Idle;
+    heldNode_ = nullptr;
+}
+
+void MotionAreaModel::StepLink(PoseNode& node, bool breakLink) {
+    const int own = heldRow_;
+    const int count = program_.editing.motion.count();
+    int16_t& link = breakLink ? node.pose.breakPose : node.pose.nextPose;
+    int v = link + spinStep_;
+    if (v == own) v += spinStep_;
+    if (v < -1) v = count - 1;
+    if (v >= count) v = -1;
+    if (v == own) v += spinStep_;
+    link = static_cast<int16_t>(v);
+}
+
+int MotionAreaModel::RepeatStep() {
+    if (state_ != MotionAreaState::TimeSpin && state_ != MotionAreaState::NextSpin &&
+        state_ != MotionAreaState::BreakSpin) {
+        return 0;
+    }
+    PoseNode* node = HeldNode();
+    if (!node) return 0;
+    RecordLinkChange(program_, 1);
+    if (state_ == MotionAreaState::TimeSpin) {
+        node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + spinStep_));
+    } else {
+        StepLink(*node, state_ == MotionAreaState::BreakSpin);
+    }
+    const int interval = repeatInterval_;
+    repeatInterval_ = kRepeatMs;
+    return interval;
+}
+
+void MotionAreaModel::Wheel(int notches, unsigned keys) {
+    long long d = notches;
+    if (Exactly(keys, kCtrl)) {
+        d *= 5;
+    } else if (Exactly(keys, kShift)) {
+        d *= 10;
+    }
+    bool recorded = false;
+    for (auto& node : program_.editing.motion.nodes) {
+        if (!node->isSelected()) continue;
+        if (!recorded) {
+            RecordLinkChange(program_, 1);
+            recorded = true;
+        }
+        node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + d));
+    }
+}
+
+std::optional<BandRect> MotionAreaModel::band() const {
+    if (state_ != MotionAreaState::BandSelect) return std::nullopt;
+    return BandRect{anchorX_, anchorY_, pointerX_, pointerY_};
+}
+
+std::u16string MotionAreaModel::TooltipText(int x, int y) const {
+    const Motion& motion = program_.editing.motion;
+    const int yy = y + pos_;
+    for (int i = 0; i < motion.count(); ++i) {
+        if (!RowVisible(i)) continue;
+        const PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
+        const RowLayoutCache& c = node.layout;
+        if (!InRange(yy, c.top, c.top + skins_.sliderHeight) ||
+            !InRange(x, c.signalX, c.breakSpinX + skins_.spinWidth)) {
+            continue;
+        }
+        const ResourceModule& res = program_.resources();
+        auto link = [&](int value) {
+            return value < 0 ? std::u16string(res.UiText("wnd.motion.tip.none"))
+                             : FormatText(u"%d", {static_cast<long long>(value)});
+        };
+        const std::u16string next = link(node.pose.nextPose);
+        const std::u16string brk = link(node.pose.breakPose);
+        std::u16string text = FormatText(res.UiText("wnd.motion.tip"),
+                                         {static_cast<long long>(i),
+                                          static_cast<long long>(node.pose.time), next, brk});
+        if (!node.pose.voiceName.empty()) {
+            text += u"\n";
+            text += FormatText(res.UiText("wnd.motion.tip.voice"), {std::u16string_view(node.pose.voiceName)});
+        }
+        return text;
+    }
+    return {};
+}
+
+}  // namespace pelvano

@@ -1,0 +1,319 @@
+#include "editing/ui/motion_area.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <array>
+#include <cstdlib>
+
+#include "editing/motion.h"
+#include "files/skin_store.h"
+#include "frame/edit_state.h"
+#include "frame/program.h"
+#include "frame/ui/qt_text.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr QSize kFirstBackBuffer(1024, 768);
+constexpr int kBorder = 1;
+// One wheel notch in Qt's eighths of a degree.
+constexpr int kWheelNotch = 120;
+const QColor kDarkGrey(64, 64, 64);
+const QColor kBorderColour(96, 96, 96);
+
+// The motion-area skins for one paint. The images share the decoded pixels (no copy); they
+// are valid while the skins are held. Skins are copied like bitmaps: opaque, alpha ignored.
+struct SkinImages {
+    std::array<QImage, kSkinCount> image;
+
+    explicit SkinImages(const SkinDCs& skins) {
+        for (int kind = kSkinMotionBackground; kind <= kSkinMotionSignal; ++kind) {
+            const SkinImage* skin = skins[kind];
+            if (!skin) continue;
+            image[static_cast<size_t>(kind)] =
+                QImage(reinterpret_cast<const uchar*>(skin->pixels.data()), skin->width,
+                       skin->height, static_cast<qsizetype>(skin->width) * 4,
+                       QImage::Format_RGB32);
+        }
+    }
+    const QImage& operator[](int kind) const { return image[static_cast<size_t>(kind)]; }
+};
+
+void Blit(QPainter& p, int x, int y, const QImage& image, const QRect& source) {
+    if (!image.isNull()) p.drawImage(QPoint(x, y), image, source);
+}
+
+void Blit(QPainter& p, int x, int y, const QImage& image) {
+    if (!image.isNull()) p.drawImage(QPoint(x, y), image);
+}
+
+void XorFill(QPainter& p, const QRect& rect) {
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(rect, Qt::white);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// The band's outline, each pixel inverted once so that drawing it again erases it.
+void XorOutline(QPainter& p, const BandRect& band) {
+    const int left = std::min(band.x0, band.x1), right = std::max(band.x0, band.x1);
+    const int top = std::min(band.y0, band.y1), bottom = std::max(band.y0, band.y1);
+    const int width = right - left + 1, height = bottom - top + 1;
+    XorFill(p, QRect(left, top, width, 1));
+    if (height > 1) XorFill(p, QRect(left, bottom, width, 1));
+    if (height > 2) {
+        XorFill(p, QRect(left, top + 1, 1, height - 2));
+        if (width > 1) XorFill(p, QRect(right, top + 1, 1, height - 2));
+    }
+}
+
+void DrawCounter(QPainter& p, int x, int y, const QImage& digits, int digitWidth,
+                 CounterGlyphs glyphs) {
+    for (int k = 0; k < 3; ++k) {
+        Blit(p, x + k * digitWidth, y, digits,
+             QRect(glyphs.glyph[k] * digitWidth, 0, digitWidth, digits.height()));
+    }
+}
+
+// One row, in the order the parts overlap: lamp, bar, counters and spins, knob, highlight.
+void DrawRow(QPainter& p, const SkinImages& skins, const MotionSkinSizes& s, const PoseNode& node,
+             int number, bool current, int y) {
+    const RowLayoutCache& c = node.layout;
+    const int half = s.signalHalf();
+    const QImage& digits = skins[kSkinMotionDigits];
+    const QImage& spin = skins[kSkinMotionSpin];
+    const int d = s.digitWidth();
+    Blit(p, c.signalX, y, skins[kSkinMotionSignal],
+         QRect(current ? half : 0, 0, half, s.signalHeight));
+    Blit(p, c.barX, y, skins[kSkinMotionSlider]);
+    DrawCounter(p, c.numberX, y, digits, d, CounterGlyphsFor(number, false));
+    DrawCounter(p, c.timeX, y, digits, d, CounterGlyphsFor(node.pose.time, false));
+    Blit(p, c.timeSpinX, y, spin);
+    DrawCounter(p, c.nextX, y, digits, d, CounterGlyphsFor(node.pose.nextPose, true));
+    Blit(p, c.nextSpinX, y, spin);
+    DrawCounter(p, c.breakX, y, digits, d, CounterGlyphsFor(node.pose.breakPose, true));
+    Blit(p, c.breakSpinX, y, spin);
+    Blit(p, c.knobX, y, skins[kSkinMotionKnob]);
+    if (node.isSelected()) XorFill(p, QRect(c.barX, y, s.sliderWidth, s.sliderHeight));
+}
+
+}  // namespace
+
+MotionArea::MotionArea(Program& program, QWidget* parent)
+    : QWidget(parent), program_(program), model_(program) {
+    setObjectName(QStringLiteral("motwin"));
+    setWindowTitle(QStringLiteral("motwindow"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::ArrowCursor);
+
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->setObjectName(QStringLiteral("motwin.vscroll"));
+    scrollBar_->setSingleStep(MotionAreaModel::kLineStep);
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (syncingScrollBar_) return;
+        model_.Scroll(ScrollAction::Track, value);
+        update();
+    });
+
+    repeatTimer_.setSingleShot(true);
+    connect(&repeatTimer_, &QTimer::timeout, this, &MotionArea::RepeatTimerFired);
+
+    MakeBackBuffer(kFirstBackBuffer);
+    RequestMotionAreaLayout(program_);
+}
+
+MotionArea::~MotionArea() = default;
+
+// Without a back buffer nothing can be shown: message 275, and the program ends.
+bool MotionArea::MakeBackBuffer(QSize size) {
+    backBuffer_ = QImage(size, QImage::Format_RGB32);
+    if (!backBuffer_.isNull()) {
+        backBuffer_.fill(kDarkGrey);
+        return true;
+    }
+    program_.host().ShowMessageBox(275, program_.ResString(275), MsgIcon::Error, MsgButtons::Ok,
+                                   MsgOwner::MainWindow);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(EXIT_FAILURE); },
+        Qt::QueuedConnection);
+    return false;
+}
+
+QRect MotionArea::clientRect() const {
+    const int barWidth = scrollBar_->sizeHint().width();
+    return QRect(kBorder, kBorder, std::max(0, width() - 2 * kBorder - barWidth),
+                 std::max(0, height() - 2 * kBorder));
+}
+
+QPoint MotionArea::ToClient(QPointF widgetPos) const {
+    return widgetPos.toPoint() - clientRect().topLeft();
+}
+
+unsigned MotionArea::KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    unsigned keys = 0;
+    if (buttons & Qt::LeftButton) keys |= MotionAreaModel::kLeftButton;
+    if (buttons & Qt::RightButton) keys |= MotionAreaModel::kRightButton;
+    if (buttons & Qt::MiddleButton) keys |= MotionAreaModel::kMiddleButton;
+    if (modifiers & Qt::ShiftModifier) keys |= MotionAreaModel::kShift;
+    if (modifiers & Qt::ControlModifier) keys |= MotionAreaModel::kCtrl;
+    return keys;
+}
+
+void MotionArea::Redraw(bool layout) {
+    if (layout) RequestMotionAreaLayout(program_);
+    update();
+}
+
+void MotionArea::Wheel(int notches, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    if (notches == 0) return;
+    model_.Wheel(notches, KeysOf(buttons, modifiers));
+    update();
+}
+
+void MotionArea::RepeatTimerFired() {
+    const int interval = model_.RepeatStep();
+    if (interval > 0) {
+        repeatTimer_.start(interval);
+    } else {
+        repeatTimer_.stop();
+    }
+    update();
+}
+
+void MotionArea::SyncScrollBar() {
+    syncingScrollBar_ = true;
+    scrollBar_->setRange(0, model_.scrollLimit());
+    scrollBar_->setPageStep(std::max(1, model_.page()));
+    scrollBar_->setValue(model_.scrollPos());
+    // Stays on screen when nothing can scroll, greyed.
+    scrollBar_->setEnabled(model_.scrollLimit() > 0);
+    syncingScrollBar_ = false;
+}
+
+void MotionArea::RenderBackBuffer() {
+    if (backBuffer_.isNull()) return;
+    // While the skins are being replaced nothing new is drawn; the layout request stays
+    // pending, so the first paint afterwards draws everything.
+    std::optional<SkinDCs> held = program_.skins.AcquireSkinDCs();
+    if (!held) return;
+    const SkinImages skins(*held);
+    model_.SetSkinSizes(MotionSkinSizes::From(*held));
+    const MotionSkinSizes& s = model_.skinSizes();
+
+    QPainter p(&backBuffer_);
+    if (std::optional<BandRect>& old = model_.drawnBand()) {
+        XorOutline(p, *old);
+        old.reset();
+    }
+    const MotionPaintPlan plan = model_.BeginPaint();
+    SyncScrollBar();
+
+    const int cw = model_.clientWidth(), ch = model_.clientHeight();
+    if (plan.full) {
+        p.fillRect(QRect(0, 0, cw, ch), kDarkGrey);
+        const QImage& background = skins[kSkinMotionBackground];
+        if ((GetStateFlags(program_) & kStateMotionBackground) && !background.isNull()) {
+            for (int y = 0; y <= ch; y += background.height()) Blit(p, 0, y, background);
+        }
+    }
+    const Motion& motion = program_.editing.motion;
+    for (int row : plan.rows) {
+        DrawRow(p, skins, s, *motion.nodes[static_cast<size_t>(row)], row,
+                row == motion.currentIndex, model_.RowClientTop(row));
+    }
+    if (std::optional<BandRect> band = model_.band()) {
+        XorOutline(p, *band);
+        model_.drawnBand() = band;
+    }
+}
+
+bool MotionArea::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint at = ToClient(help->pos());
+        const std::u16string text = model_.TooltipText(at.x(), at.y());
+        if (text.empty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), ToQString(text), this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MotionArea::paintEvent(QPaintEvent* /*event*/) {
+    RenderBackBuffer();
+    QPainter p(this);
+    const QRect client = clientRect();
+    p.drawImage(client.topLeft(), backBuffer_, QRect(QPoint(0, 0), client.size()));
+    p.setPen(kBorderColour);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void MotionArea::resizeEvent(QResizeEvent* /*event*/) {
+    const int barWidth = scrollBar_->sizeHint().width();
+    scrollBar_->setGeometry(width() - kBorder - barWidth, kBorder, barWidth,
+                            std::max(0, height() - 2 * kBorder));
+    const QRect client = clientRect();
+    model_.SetClientSize(client.width(), client.height());
+    if (client.width() > 0 && client.height() > 0) {
+        // The old buffer's band is gone with it.
+        model_.drawnBand().reset();
+        if (MakeBackBuffer(client.size())) RequestMotionAreaLayout(program_);
+        update();
+    }
+}
+
+void MotionArea::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = ToClient(event->position());
+    if (event->button() == Qt::LeftButton) {
+        repeatTimer_.stop();
+        const bool spin =
+            model_.LeftButtonDown(at.x(), at.y(), KeysOf(event->buttons(), event->modifiers()));
+        // A spin steps once at the press, again after 500 ms, then every 50 ms.
+        if (spin) RepeatTimerFired();
+        update();
+    } else if (event->button() == Qt::RightButton) {
+        emit contextMenuRequested(kContextMenu, event->globalPosition().toPoint());
+    }
+}
+
+void MotionArea::mouseMoveEvent(QMouseEvent* event) {
+    const MotionAreaState state = model_.state();
+    if (state != MotionAreaState::KnobDrag && state != MotionAreaState::BandSelect) return;
+    const QPoint at = ToClient(event->position());
+    model_.MouseMove(at.x(), at.y(), KeysOf(event->buttons(), event->modifiers()));
+    update();
+}
+
+void MotionArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    model_.LeftButtonUp();
+    repeatTimer_.stop();
+    update();
+}
+
+// The second press of a double click is no new press: the row under it is not clicked again.
+void MotionArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (model_.LeftDoubleClick()) emit doubleClickForMainWindow();
+}
+
+void MotionArea::wheelEvent(QWheelEvent* event) {
+    wheelRemainder_ += event->angleDelta().y();
+    const int notches = wheelRemainder_ / kWheelNotch;
+    wheelRemainder_ -= notches * kWheelNotch;
+    Wheel(notches, event->modifiers(), event->buttons());
+    event->accept();
+}
+
+}  // namespace pelvano

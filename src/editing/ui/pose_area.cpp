@@ -1,0 +1,532 @@
+#include "editing/ui/pose_area.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+
+#include "editing/motion.h"
+#include "editing/pose_area_text.h"
+#include "files/skin_store.h"
+#include "frame/messages.h"
+#include "frame/program.h"
+#include "frame/ui/qt_text.h"
+
+namespace pelvano {
+
+namespace {
+
+const QColor kAreaColor(64, 64, 64);  // the dark grey under everything
+const QColor kBorderColor(20, 22, 27);
+constexpr int kBorder = 1;
+constexpr int kDefaultFontPixels = 12;
+constexpr int kNotch = 120;  // wheel angle of one notch, in eighths of a degree
+constexpr int kScrollStep = 24;
+constexpr int kDocumentMargin = 6;
+constexpr int kBackBufferWidth = 1024, kBackBufferHeight = 768;
+constexpr int kMessageNoBackBuffer = 275;
+
+const QString kJapaneseFace = QStringLiteral("Noto Sans CJK JP");
+const QString kJapaneseMonoFace = QStringLiteral("Noto Sans Mono CJK JP");
+
+// A skin bitmap as an image over the store's pixels (no copy). The bitmaps are opaque, as
+// the format they come from is, so they are drawn as plain RGB.
+QImage Wrap(const SkinImage* skin) {
+    if (!skin || skin->width <= 0 || skin->height <= 0) return {};
+    return QImage(reinterpret_cast<const uchar*>(skin->pixels.data()), skin->width, skin->height,
+                  static_cast<qsizetype>(skin->width) * 4, QImage::Format_RGB32);
+}
+
+QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+bool SameFont(const SliderFont& a, const SliderFont& b) {
+    return a.height == b.height && a.width == b.width && a.weight == b.weight &&
+           a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
+           a.quality == b.quality && a.pitchAndFamily == b.pitchAndFamily &&
+           a.faceName == b.faceName;
+}
+
+int KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    int keys = 0;
+    if (buttons & Qt::LeftButton) keys |= kKeyLeftButton;
+    if (buttons & Qt::RightButton) keys |= kKeyRightButton;
+    if (buttons & Qt::MiddleButton) keys |= kKeyMiddleButton;
+    if (modifiers & Qt::ShiftModifier) keys |= kKeyShift;
+    if (modifiers & Qt::ControlModifier) keys |= kKeyCtrl;
+    return keys;
+}
+
+enum class Part { Bar, Knob, Spin, Mark };
+
+// Plain stand-ins for a skin slot without a bitmap.
+void DrawFallback(QPainter& painter, QRect r, Part part) {
+    switch (part) {
+        case Part::Bar:
+            painter.fillRect(r, QColor(52, 57, 68));
+            painter.fillRect(
+                r.adjusted(3, r.height() / 2 - 2, -3, -(r.height() - r.height() / 2 - 2)),
+                QColor(20, 22, 27));
+            break;
+        case Part::Knob:
+            painter.fillRect(r, QColor(150, 88, 30));
+            painter.fillRect(r.adjusted(1, 1, -1, -1), QColor(232, 150, 58));
+            break;
+        case Part::Spin: {
+            painter.fillRect(r, QColor(58, 63, 74));
+            const int cx = r.left() + r.width() / 2, top = r.top(), half = r.height() / 2;
+            QPainterPath arrows;
+            arrows.moveTo(cx - 4, top + half - 3);
+            arrows.lineTo(cx + 4, top + half - 3);
+            arrows.lineTo(cx, top + 3);
+            arrows.closeSubpath();
+            arrows.moveTo(cx - 4, top + half + 3);
+            arrows.lineTo(cx + 4, top + half + 3);
+            arrows.lineTo(cx, r.bottom() - 2);
+            arrows.closeSubpath();
+            painter.fillPath(arrows, QColor(200, 205, 214));
+            break;
+        }
+        case Part::Mark:
+            painter.fillRect(r, QColor(110, 200, 255));
+            break;
+    }
+}
+
+void DrawPart(QPainter& painter, const QImage& image, QRect r, Part part) {
+    if (image.isNull()) {
+        DrawFallback(painter, r, part);
+    } else {
+        painter.drawImage(r.topLeft(), image);
+    }
+}
+
+// A white XOR outline; drawing it a second time restores what was there. The four edges
+// do not overlap, so no pixel is inverted twice.
+void XorOutline(QPainter& painter, QRect r) {
+    painter.save();
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::white);
+    if (r.height() > 1) {
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Qt::white);
+    }
+    if (r.height() > 2) {
+        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), Qt::white);
+        if (r.width() > 1) {
+            painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), Qt::white);
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+QFont SliderQFont(const SliderFont& desc) {
+    // Fixed pitch (1) or the modern family (0x30): the value texts are laid out in columns.
+    const bool fixed = (desc.pitchAndFamily & 0x3) == 1 || (desc.pitchAndFamily & 0xF0) == 0x30;
+    QStringList families;
+    const QString face = ToQString(desc.faceName);
+    if (!face.isEmpty()) families << face;
+    families << (fixed ? kJapaneseMonoFace : kJapaneseFace)
+             << (fixed ? kJapaneseFace : kJapaneseMonoFace);
+    QFont font;
+    font.setFamilies(families);
+    font.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
+    if (desc.height < 0) {
+        font.setPixelSize(-desc.height);
+    } else if (desc.height > 0) {
+        // A positive height is the character cell (the em plus the internal leading).
+        font.setPixelSize(desc.height);
+        const int cell = QFontMetrics(font).height();
+        if (cell > 0) font.setPixelSize(std::max(1, desc.height * desc.height / cell));
+    } else {
+        font.setPixelSize(kDefaultFontPixels);
+    }
+    font.setWeight(desc.weight > 0 ? static_cast<QFont::Weight>(std::clamp(desc.weight, 1, 1000))
+                                   : QFont::Normal);
+    font.setItalic(desc.italic != 0);
+    font.setUnderline(desc.underline != 0);
+    font.setStrikeOut(desc.strikeOut != 0);
+    if (desc.quality == 3) font.setStyleStrategy(QFont::NoAntialias);  // non-antialiased
+    return font;
+}
+
+struct PoseArea::Skins {
+    QImage background, bar, knob, spin, mark;
+};
+
+PoseArea::PoseArea(Program& program, QWidget* parent)
+    : QWidget(parent), program_(program), model_(program) {
+    setObjectName(QStringLiteral("poswin"));
+    setWindowTitle(QStringLiteral("poswindow"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+    // The right button's menu comes from the main window (contextMenuRequested).
+    setContextMenuPolicy(Qt::PreventContextMenu);
+
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->hide();
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this] {
+        RequestPoseAreaLayout(program_);
+        update();
+    });
+
+    repeatTimer_.setSingleShot(true);
+    connect(&repeatTimer_, &QTimer::timeout, this, &PoseArea::RepeatTimerFired);
+
+    MakeBackBuffer(QSize(kBackBufferWidth, kBackBufferHeight));
+    model_.Start();
+    RequestPoseAreaLayout(program_);
+}
+
+PoseArea::~PoseArea() = default;
+
+bool PoseArea::MakeBackBuffer(QSize size) {
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size * ratio, QImage::Format_RGB32);
+    if (image.isNull()) {
+        ShowMessage(program_, kMessageNoBackBuffer, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::MainWindow);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(EXIT_FAILURE); });
+        return false;
+    }
+    image.setDevicePixelRatio(ratio);
+    image.fill(kAreaColor);
+    backBuffer_ = std::move(image);
+    model_.layout().Forget();
+    drawnBand_.reset();
+    return true;
+}
+
+QRect PoseArea::ClientRect() const { return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder); }
+
+// The main window's client area, which the sliders are kept in. While the window is not on
+// screen its size means nothing yet, and no slider is moved.
+QSize PoseArea::ClampArea() const {
+    const QWidget* top = window();
+    if (!top->isVisible() || top->isMinimized()) return {};
+    if (top == this) return ClientRect().size();
+    if (const auto* main = qobject_cast<const QMainWindow*>(top); main && main->centralWidget()) {
+        return main->centralWidget()->size();
+    }
+    return top->size();
+}
+
+int PoseArea::scrollY() const { return scrollBar_->isVisible() ? scrollBar_->value() : 0; }
+
+AreaPoint PoseArea::ToArea(QPoint widgetPos) const {
+    return {widgetPos.x() - kBorder, widgetPos.y() - kBorder + scrollY()};
+}
+
+QPoint PoseArea::ToWidget(AreaPoint areaPos) const {
+    return {areaPos.x + kBorder, areaPos.y + kBorder - scrollY()};
+}
+
+void PoseArea::Redraw(bool layout) {
+    if (layout) RequestPoseAreaLayout(program_);
+    update();
+}
+
+const PoseArea::FontEntry& PoseArea::FontFor(const SliderFont& desc) {
+    for (const FontEntry& entry : fonts_) {
+        if (SameFont(entry.desc, desc)) return entry;
+    }
+    FontEntry entry;
+    entry.desc = desc;
+    entry.font = SliderQFont(desc);
+    const QFontMetrics metrics(entry.font);
+    entry.ascent = metrics.ascent();
+    entry.height = metrics.height();
+    fonts_.push_back(std::move(entry));
+    return fonts_.back();
+}
+
+void PoseArea::FillBackground(QPainter& painter, QRect viewRect, const Skins& skins) const {
+    painter.save();
+    painter.resetTransform();
+    painter.fillRect(viewRect, kAreaColor);
+    if ((program_.edit.flags.load() & kStatePoseBackground) && !skins.background.isNull()) {
+        const QRect source = viewRect & skins.background.rect();
+        if (!source.isEmpty()) painter.drawImage(source.topLeft(), skins.background, source);
+    }
+    painter.restore();
+}
+
+QRect PoseArea::DrawText(QPainter& painter, QPoint topLeft, const QString& text,
+                         const FontEntry& font, const SliderDef& def) {
+    if (text.isEmpty()) return {};
+    const QRect box(topLeft, QSize(QFontMetrics(font.font).horizontalAdvance(text), font.height));
+    painter.fillRect(box, ToQColor(def.textBackColor));
+    painter.setFont(font.font);
+    painter.setPen(ToQColor(def.textColor));
+    painter.drawText(topLeft.x(), topLeft.y() + font.ascent, text);
+    return box;
+}
+
+void PoseArea::DrawSlider(QPainter& painter, int axis, const Skins& skins) {
+    const SliderDef& def = program_.sliders.defs[static_cast<size_t>(axis)];
+    const SliderGeometry& g = model_.layout().slider(axis);
+    const PoseSkinSizes& s = model_.layout().skins();
+    const PoseNode* node = program_.editing.motion.currentNode();
+    const int16_t value = node ? node->pose.values[static_cast<size_t>(axis)] : int16_t{0};
+    const FontEntry& font = FontFor(def.font);
+    const bool inverted = (def.flagsA & kSliderDisplayInverted) != 0;
+    const QRect row(def.x, g.barY, s.spinWidth + s.sliderWidth, s.sliderHeight);
+    QRect covered = row;
+
+    DrawPart(painter, skins.bar, QRect(g.barX, g.barY, s.sliderWidth, s.sliderHeight), Part::Bar);
+    covered |= DrawText(painter, QPoint(def.x + s.spinWidth, def.y + s.sliderHeight / 2),
+                        ToQString(SliderValueText(program_, axis, value)), font, def);
+    if (def.flagsB & kSliderShowName) {
+        covered |= DrawText(painter, QPoint(def.x, def.y - s.sliderHeight / 2 - font.height),
+                            ToQString(def.name), font, def);
+    }
+    const QString right = ToQString(inverted ? def.lowerText : def.upperText);
+    const QString left = ToQString(inverted ? def.upperText : def.lowerText);
+    const int sideY = def.y - font.height / 2;
+    covered |=
+        DrawText(painter, QPoint(def.x + s.spinWidth + s.sliderWidth, sideY), right, font, def);
+    covered |=
+        DrawText(painter, QPoint(def.x - QFontMetrics(font.font).horizontalAdvance(left), sideY),
+                 left, font, def);
+
+    const QRect spin(g.spinX, g.spinY, s.spinWidth, s.spinHeight);
+    DrawPart(painter, skins.spin, spin, Part::Spin);
+    covered |= spin;
+    if (g.live && g.liveKnobX + s.knobWidth >= g.barX && g.liveKnobX <= g.barX + s.sliderWidth) {
+        // The board's value: the knob combined with what is below by AND, a darker knob.
+        const QRect live(g.liveKnobX, g.liveKnobY, s.knobWidth, s.knobHeight);
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        DrawPart(painter, skins.knob, live, Part::Knob);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        covered |= live;
+    }
+    const QRect knob(g.knobX, g.knobY, s.knobWidth, s.knobHeight);
+    DrawPart(painter, skins.knob, knob, Part::Knob);
+    covered |= knob;
+    if (g.markX >= 0) {
+        const QRect mark(g.markX, g.markY, s.markWidth, s.markHeight);
+        DrawPart(painter, skins.mark, mark, Part::Mark);
+        covered |= mark;
+    }
+    if (def.selected()) {
+        // The selection inverts the bar and the spin.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(row, Qt::white);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    drawnRects_[static_cast<size_t>(axis)] = covered;
+}
+
+void PoseArea::DrawPoseArea(QPainter& painter) {
+    std::optional<SkinDCs> held = program_.skins.AcquireSkinDCs();
+    // While the skins are being replaced the picture drawn last stays.
+    if (!held) return;
+    Skins skins{Wrap((*held)[kSkinPoseBackground]), Wrap((*held)[kSkinPoseSlider]),
+                Wrap((*held)[kSkinPoseKnob]), Wrap((*held)[kSkinPoseSpin]),
+                Wrap((*held)[kSkinPoseSliderMark])};
+    const QSize area = ClampArea();
+    const bool full = model_.Layout(PoseSkinSizesOf(*held), area.width(), area.height());
+    const QRect view(QPoint(0, 0), ClientRect().size());
+    const int offset = scrollY();
+    if (full) FillBackground(painter, view, skins);
+
+    painter.save();
+    painter.translate(0, -offset);
+    int bottom = 0;
+    for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+        const SliderGeometry& g = model_.layout().slider(axis);
+        QRect& drawn = drawnRects_[static_cast<size_t>(axis)];
+        if (!g.shown) {
+            drawn = QRect();
+            continue;
+        }
+        if (full || g.needsRepaint) {
+            // Restores what lay beneath the slider's last picture, so no part of it (a text
+            // that was wider, the live knob's lower edge, the highlight) is left behind.
+            if (!full && !drawn.isNull())
+                FillBackground(painter, drawn.translated(0, -offset), skins);
+            DrawSlider(painter, axis, skins);
+        }
+        bottom = std::max(bottom, drawn.bottom() + 1);
+    }
+    painter.restore();
+    UpdateScrollRange(bottom + kDocumentMargin);
+}
+
+void PoseArea::UpdateScrollRange(int documentBottom) {
+    const QRect client = ClientRect();
+    const int excess = documentBottom - client.height();
+    if (excess <= 0) {
+        if (scrollBar_->isVisible()) {
+            scrollBar_->hide();
+            scrollBar_->setValue(0);
+            RequestPoseAreaLayout(program_);
+            update();
+        }
+        return;
+    }
+    const int width = scrollBar_->sizeHint().width();
+    scrollBar_->setGeometry(client.right() + 1 - width, client.top(), width, client.height());
+    scrollBar_->setRange(0, excess);
+    scrollBar_->setPageStep(client.height());
+    scrollBar_->setSingleStep(kScrollStep);
+    if (!scrollBar_->isVisible()) {
+        scrollBar_->show();
+        RequestPoseAreaLayout(program_);
+        update();
+    }
+}
+
+void PoseArea::RenderBackBuffer() {
+    if (backBuffer_.isNull()) return;
+    if (backBuffer_.devicePixelRatio() != devicePixelRatioF() &&
+        !MakeBackBuffer(ClientRect().size())) {
+        return;
+    }
+    QPainter painter(&backBuffer_);
+    if (drawnBand_) {
+        XorOutline(painter, *drawnBand_);
+        drawnBand_.reset();
+    }
+    DrawPoseArea(painter);
+    if (const auto band = model_.band()) {
+        const QRect r = QRect(QPoint(band->left, band->top), QPoint(band->right, band->bottom))
+                            .translated(0, -scrollY());
+        XorOutline(painter, r);
+        drawnBand_ = r;
+    }
+}
+
+void PoseArea::paintEvent(QPaintEvent* /*event*/) {
+    RenderBackBuffer();
+    QPainter painter(this);
+    const QRect client = ClientRect();
+    const qreal ratio = backBuffer_.devicePixelRatio();
+    painter.drawImage(client.topLeft(), backBuffer_,
+                      QRectF(0, 0, client.width() * ratio, client.height() * ratio));
+    painter.setPen(kBorderColor);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void PoseArea::resizeEvent(QResizeEvent* /*event*/) {
+    const QSize client = ClientRect().size();
+    if (client != lastClientSize_) {
+        lastClientSize_ = client;
+        RequestPoseAreaLayout(program_);
+    }
+    if (client.width() > 0 && client.height() > 0 && MakeBackBuffer(client)) {
+        if (scrollBar_->isVisible()) {
+            const int width = scrollBar_->sizeHint().width();
+            scrollBar_->setGeometry(ClientRect().right() + 1 - width, kBorder, width,
+                                    client.height());
+        }
+        update();
+    }
+}
+
+void PoseArea::SyncRepeatTimer() {
+    const int ms = model_.repeatTimerMs();
+    if (ms > 0) {
+        repeatTimer_.start(ms);
+    } else {
+        repeatTimer_.stop();
+    }
+}
+
+void PoseArea::RepeatTimerFired() {
+    model_.RepeatTimer();
+    SyncRepeatTimer();
+    update();
+}
+
+bool PoseArea::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::u16string text = model_.TooltipAt(ToArea(help->pos()));
+        if (text.empty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), ToQString(text), this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PoseArea::mousePressEvent(QMouseEvent* event) {
+    const AreaPoint p = ToArea(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        model_.LeftButtonDown(p, KeysOf(event->buttons(), event->modifiers()));
+        SyncRepeatTimer();
+        update();
+    } else if (event->button() == Qt::RightButton) {
+        model_.RightButtonDown(p);
+        SyncRepeatTimer();
+        repaint();
+        emit contextMenuRequested(kContextMenu, event->globalPosition().toPoint());
+    }
+}
+
+void PoseArea::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (pos != lastTooltipPos_) {
+        QToolTip::hideText();
+        lastTooltipPos_ = pos;
+    }
+    const bool tracking = model_.state() != PoseAreaState::Idle;
+    model_.MouseMove(ToArea(pos), KeysOf(event->buttons(), event->modifiers()));
+    if (tracking) update();
+}
+
+void PoseArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    model_.LeftButtonUp(ToArea(event->position().toPoint()),
+                        KeysOf(event->buttons(), event->modifiers()));
+    SyncRepeatTimer();
+    update();
+}
+
+void PoseArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (model_.LeftDoubleClick(ToArea(event->position().toPoint()),
+                               KeysOf(event->buttons(), event->modifiers()))) {
+        emit doubleClickForMainWindow();
+        return;
+    }
+    SyncRepeatTimer();
+    update();
+}
+
+void PoseArea::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // The main window ignores the wheel while a motion plays; so does the pane under it.
+    if (program_.board.playState.load() == kPlayPlaying) return;
+    wheelRemainder_ += event->angleDelta().y();
+    const int notches = wheelRemainder_ / kNotch;
+    wheelRemainder_ -= notches * kNotch;
+    if (notches != 0) Wheel(notches, event->modifiers());
+}
+
+void PoseArea::Wheel(int notches, Qt::KeyboardModifiers modifiers) {
+    if (model_.Wheel(notches, KeysOf(Qt::NoButton, modifiers))) {
+        update();
+    } else if (scrollBar_->isVisible()) {
+        // With no slider selected the wheel scrolls the pane.
+        scrollBar_->setValue(scrollBar_->value() - notches * kScrollStep);
+    }
+}
+
+}  // namespace pelvano

@@ -1,0 +1,96 @@
+#include "files/auto_demo_script.h"
+
+#include <algorithm>
+
+#include "frame/paths.h"
+#include "frame/text.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr std::u16string_view kMemoKey = u"AUTODEMO:";
+constexpr std::u16string_view kStartupKey = u"STARTUPMOT_FILE:";
+constexpr std::u16string_view kEntryKey = u"AUTODEMO_FILE:";
+
+int ClampLoops(int32_t loops) { return loops < 0 ? kLoopForever : std::min(loops, kLoopMax); }
+
+void WriteScript(TextFile* out, const AutoDemoScript& script) {
+    TextWrite(out, FormatText(u"SCRIPT:[[%s]]\n\n", {std::u16string_view(kAutoDemoKind)}));
+    const std::u16string memo = CutText(script.memo, kAutoDemoMemoLimit);
+    TextWrite(out, FormatText(u"AUTODEMO:[%d]-[[%s]]\n",
+                              {static_cast<long long>(script.entries.size()),
+                               std::u16string_view(memo)}));
+    TextWrite(out, FormatText(u"STARTUPMOT_FILE:[[%s]]\n\n",
+                              {std::u16string_view(script.startupMotion)}));
+    for (const AutoDemoEntry& entry : script.entries) {
+        TextWrite(out, FormatText(u"AUTODEMO_FILE:[%d]-[[%s]]\n",
+                                  {static_cast<long long>(entry.loops),
+                                   std::u16string_view(entry.motion)}));
+    }
+}
+
+}  // namespace
+
+void ReadAutoDemoScriptFrom(TextFile& file, AutoDemoScript& script) {
+    script.entries.clear();
+    script.startupMotion.clear();
+    script.startupLines.clear();
+    std::u16string line;
+    std::u16string field;
+    while (TextReadLine(line, kLineLimitDefault, &file) != 0) {
+        if (size_t at = FindKey(line, kMemoKey); at != std::u16string::npos) {
+            TakeTextField(line, TakeField(line, at, field), field);
+            script.memo = CutText(field, kAutoDemoMemoLimit);
+        }
+        if (size_t at = FindKey(line, kStartupKey); at != std::u16string::npos) {
+            TakeTextField(line, at, field);
+            script.startupMotion = CutText(field, kScriptPathLimit);
+            if (!script.startupMotion.empty()) script.startupLines.push_back(script.startupMotion);
+        }
+        if (size_t at = FindKey(line, kEntryKey); at != std::u16string::npos) {
+            size_t pos = TakeField(line, at, field);
+            AutoDemoEntry entry;
+            entry.loops = ClampLoops(ParseInt(field));
+            TakeTextField(line, pos, field);
+            entry.motion = CutText(field, kScriptPathLimit);
+            script.entries.push_back(std::move(entry));
+        }
+    }
+}
+
+TextFilePtr OpenScriptFile(const std::filesystem::path& projectFolder, std::u16string_view path) {
+    const std::filesystem::path file = ResolveStoredPath(projectFolder, path);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return nullptr;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kScriptFileLimit) return nullptr;
+    return TextOpen(file, "r");
+}
+
+bool ReadAutoDemoScript(const std::filesystem::path& projectFolder, std::u16string_view path,
+                        AutoDemoScript& script) {
+    TextFilePtr in = OpenScriptFile(projectFolder, path);
+    if (!in) return false;
+    ReadAutoDemoScriptFrom(*in, script);
+    TextClose(std::move(in));
+    return true;
+}
+
+std::string AutoDemoScriptBytes(const AutoDemoScript& script) {
+    TextFilePtr out = TextOpenMemory();
+    WriteScript(out.get(), script);
+    return out->bytes();
+}
+
+bool WriteAutoDemoScript(const std::filesystem::path& projectFolder, std::u16string_view path,
+                         const AutoDemoScript& script) {
+    const std::filesystem::path file = ResolveStoredPath(projectFolder, path);
+    if (file.empty()) return false;
+    TextFilePtr out = TextOpen(file, "w");
+    if (!out) return false;
+    WriteScript(out.get(), script);
+    return TextClose(std::move(out)) == 0;
+}
+
+}  // namespace pelvano

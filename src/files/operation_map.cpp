@@ -1,0 +1,142 @@
+#include "files/operation_map.h"
+
+#include <algorithm>
+
+#include "files/auto_demo_script.h"
+#include "frame/paths.h"
+#include "frame/text.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr std::u16string_view kNameKey = u"PROPOMAP_NAME:";
+constexpr std::u16string_view kEnableKey = u"PROPOMAP_ENABLE:";
+constexpr std::u16string_view kFileKey = u"PROPOMAP_FILE:";
+constexpr std::u16string_view kAnalogKey = u"PROPOMAP_ANALOG:";
+
+uint8_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
+
+// Takes the next field as a number; the position after it.
+size_t TakeNumber(std::u16string_view line, size_t pos, int32_t& value) {
+    std::u16string field;
+    pos = TakeField(line, pos, field);
+    value = ParseInt(field);
+    return pos;
+}
+
+void ReadRow(std::u16string_view line, size_t pos, ControllerMap& map) {
+    int32_t row = 0, accept = 0, interrupt = 0;
+    pos = TakeNumber(line, pos, row);
+    if (row < 0 || row >= kMapRowCount) return;
+    pos = TakeNumber(line, pos, accept);
+    pos = TakeNumber(line, pos, interrupt);
+    std::u16string motion;
+    TakeTextField(line, pos, motion);
+    MapRow& target = map.rows[static_cast<size_t>(row)];
+    target.accept = Flag(accept);
+    target.interrupt = Flag(interrupt);
+    target.motion = CutText(motion, kScriptPathLimit);
+}
+
+void ReadCondition(std::u16string_view line, size_t pos, ControllerMap& map) {
+    int32_t number = 0, variable = 0, threshold = 0, type = 0;
+    pos = TakeNumber(line, pos, number);
+    if (number < 0 || number >= kAnalogConditionCount) return;
+    pos = TakeNumber(line, pos, variable);
+    pos = TakeNumber(line, pos, threshold);
+    TakeNumber(line, pos, type);
+    AnalogCondition& target = map.conditions[static_cast<size_t>(number)];
+    target.variable = static_cast<uint8_t>(std::clamp(variable, 0, 255));
+    target.threshold = static_cast<int16_t>(std::clamp(threshold, -32768, 32767));
+    target.type = type >= kConditionUnused && type <= kConditionBitPattern
+                      ? static_cast<uint8_t>(type)
+                      : kConditionUnused;
+}
+
+void WriteMap(TextFile* out, const OperationMap& record) {
+    TextWrite(out, FormatText(u"SCRIPT:[[%s]]\n\n", {std::u16string_view(kOperationMapKind)}));
+    for (int k = 0; k < kMapCount; ++k) {
+        const ControllerMap& map = record.maps[static_cast<size_t>(k)];
+        TextWrite(out, FormatText(u"PROPOMAP_NAME:[%d]-[[%s]]\n",
+                                  {static_cast<long long>(k),
+                                   std::u16string_view(CutText(map.name, kMapNameLimit))}));
+        TextWrite(out, FormatText(u"PROPOMAP_ENABLE:[%d]\n\n", {static_cast<long long>(map.enabled)}));
+        for (int r = 0; r < kMapRowCount; ++r) {
+            const MapRow& row = map.rows[static_cast<size_t>(r)];
+            TextWrite(out, FormatText(u"PROPOMAP_FILE:[%d]-[%d]-[%d]-[[%s]]\n",
+                                      {static_cast<long long>(r), static_cast<long long>(row.accept),
+                                       static_cast<long long>(row.interrupt),
+                                       std::u16string_view(row.motion)}));
+        }
+        for (int c = 0; c < kAnalogConditionCount; ++c) {
+            const AnalogCondition& condition = map.conditions[static_cast<size_t>(c)];
+            TextWrite(out, FormatText(u"PROPOMAP_ANALOG:[%d]-[%d]-[%d]-[%d]\n",
+                                      {static_cast<long long>(c),
+                                       static_cast<long long>(condition.variable),
+                                       static_cast<long long>(condition.threshold),
+                                       static_cast<long long>(condition.type)}));
+        }
+    }
+}
+
+}  // namespace
+
+void ReadOperationMapFrom(TextFile& file, OperationMap& map) {
+    map = OperationMap{};
+    int current = -1;
+    std::u16string line;
+    while (TextReadLine(line, kLineLimitDefault, &file) != 0) {
+        if (size_t at = FindKey(line, kNameKey); at != std::u16string::npos) {
+            std::u16string field;
+            size_t pos = TakeField(line, at, field);
+            const int32_t number = ParseInt(field);
+            if (number < 0) continue;
+            current = number;
+            if (current < kMapCount) {
+                TakeTextField(line, pos, field);
+                map.maps[static_cast<size_t>(current)].name = CutText(field, kMapNameLimit);
+            }
+        }
+        if (current < 0 || current >= kMapCount) continue;
+        ControllerMap& target = map.maps[static_cast<size_t>(current)];
+        if (size_t at = FindKey(line, kEnableKey); at != std::u16string::npos) {
+            int32_t enabled = 0;
+            TakeNumber(line, at, enabled);
+            target.enabled = Flag(enabled);
+        }
+        if (size_t at = FindKey(line, kFileKey); at != std::u16string::npos) {
+            ReadRow(line, at, target);
+        }
+        if (size_t at = FindKey(line, kAnalogKey); at != std::u16string::npos) {
+            ReadCondition(line, at, target);
+        }
+    }
+}
+
+bool ReadOperationMap(const std::filesystem::path& projectFolder, std::u16string_view path,
+                      OperationMap& map) {
+    TextFilePtr in = OpenScriptFile(projectFolder, path);
+    if (!in) return false;
+    ReadOperationMapFrom(*in, map);
+    TextClose(std::move(in));
+    return true;
+}
+
+std::string OperationMapBytes(const OperationMap& map) {
+    TextFilePtr out = TextOpenMemory();
+    WriteMap(out.get(), map);
+    return out->bytes();
+}
+
+bool WriteOperationMap(const std::filesystem::path& projectFolder, std::u16string_view path,
+                       const OperationMap& map) {
+    const std::filesystem::path file = ResolveStoredPath(projectFolder, path);
+    if (file.empty()) return false;
+    TextFilePtr out = TextOpen(file, "w");
+    if (!out) return false;
+    WriteMap(out.get(), map);
+    return TextClose(std::move(out)) == 0;
+}
+
+}  // namespace pelvano

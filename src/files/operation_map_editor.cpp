@@ -1,0 +1,395 @@
+#include "files/operation_map_editor.h"
+
+#include <algorithm>
+#include <array>
+
+#include "files/choose_project_file.h"
+#include "frame/messages.h"
+#include "frame/program.h"
+#include "frame/text_format.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr int kMsgIdleRow = 95;
+constexpr int kMsgBack = 78;
+constexpr int kMsgLeft = 80;
+constexpr int kMsgRight = 79;
+constexpr int kMsgFront = 77;
+constexpr int kMsgAnalog1 = 96;
+constexpr int kMsgDisabled = 282;
+constexpr int kMsgFlagOff = 205;
+constexpr int kMsgFlagOn = 206;
+constexpr int kMsgAtOrAbove = 341;
+constexpr int kMsgAtOrBelow = 342;
+constexpr int kMsgNotANumber = 175;
+constexpr int kMsgOutOfRange = 176;
+constexpr int kMsgNoRowSelected = 201;
+constexpr int kMsgOverwrite = 202;
+constexpr int kMsgSaveQuestion = 203;
+constexpr int kMsgDiscardAndOpen = 204;
+constexpr int kMsgNoIdleMotion = 303;
+constexpr int kMsgNoMapEnabled = 308;
+
+// Rows 0-22 by controller type; rows 23-26 are the analog conditions.
+constexpr std::array<int, kFirstAnalogRow> kGamePadRows = {
+    kMsgIdleRow,  kMsgDisabled, kMsgBack,     kMsgDisabled, kMsgLeft, kMsgRight,
+    kMsgDisabled, kMsgFront,    kMsgDisabled, 84,           82,       83,
+    81,           85,           87,           86,           88,       278,
+    279,          280,          281,          kMsgDisabled, kMsgDisabled};
+constexpr std::array<int, kFirstAnalogRow> kPadrixRows = {
+    kMsgIdleRow,  kMsgDisabled, kMsgBack,     kMsgDisabled, kMsgLeft,     kMsgRight,
+    kMsgDisabled, kMsgFront,    kMsgDisabled, 209,          210,          211,
+    212,          kMsgDisabled, 213,          kMsgDisabled, kMsgDisabled, 304,
+    305,          306,          307,          kMsgDisabled, kMsgDisabled};
+constexpr std::array<int, kMapCount> kGamePadKeys = {283, 284, 285, 286};
+constexpr std::array<int, kMapCount> kPadrixKeys = {287, 288, 289, kMsgDisabled};
+
+MsgAnswer Ask(Program& program, int id, MsgIcon icon, MsgButtons buttons,
+              std::initializer_list<FormatArg> args = {}) {
+    return ShowMessage(program, id, icon, buttons, args, MsgOwner::Current);
+}
+
+bool ValidIndex(int value, int count) { return value >= 0 && value < count; }
+
+}  // namespace
+
+int InitialControllerType(int remembered, bool online, uint32_t boardControllerType) {
+    if (online && boardControllerType != 0) {
+        const uint32_t type = boardControllerType - 1;
+        if (type == kControllerGamePad || type == kControllerPadrix) return static_cast<int>(type);
+    }
+    return remembered;
+}
+
+std::u16string MapRowLabel(Program& program, int controllerType, int map, int row) {
+    int id = kMsgDisabled;
+    if (row >= kFirstAnalogRow && row < kMapRowCount) {
+        id = kMsgAnalog1 + (row - kFirstAnalogRow);
+    } else if (row >= 0 && row < kFirstAnalogRow && row != kFirstMapMoveRow + map) {
+        id = controllerType == kControllerPadrix ? kPadrixRows[row] : kGamePadRows[row];
+    }
+    return std::u16string(program.ResString(id));
+}
+
+std::u16string MapKeyLabel(Program& program, int controllerType, int map) {
+    if (!ValidIndex(map, kMapCount)) return {};
+    const auto& keys = controllerType == kControllerPadrix ? kPadrixKeys : kGamePadKeys;
+    return std::u16string(program.ResString(keys[map]));
+}
+
+OperationMapEditor::OperationMapEditor(Program& program, std::u16string_view initialPath,
+                                       int controllerType)
+    : program_(program), controllerType_(controllerType), fileName_(initialPath) {
+    record_.maps[0].enabled = 1;
+    if (!fileName_.empty()) {
+        hasFile_ = true;
+        Read();
+    }
+    modified_ = false;
+}
+
+std::u16string OperationMapEditor::ResultPath() const { return hasFile_ ? fileName_ : u""; }
+
+std::vector<OperationMapEditor::ListRow> OperationMapEditor::Rows() const {
+    std::vector<ListRow> rows;
+    const std::u16string on(program_.ResString(kMsgFlagOn));
+    const std::u16string off(program_.ResString(kMsgFlagOff));
+    for (int r = 0; r < kMapRowCount; ++r) {
+        const MapRow& row = current().rows[r];
+        ListRow shown{MapRowLabel(program_, controllerType_, currentMap_, r), {}, {}, {}};
+        if (!row.motion.empty()) {
+            shown.fileName = FileNamePart(row.motion);
+            shown.accept = row.accept ? on : off;
+            shown.interrupt = row.interrupt ? on : off;
+        }
+        rows.push_back(std::move(shown));
+    }
+    return rows;
+}
+
+std::vector<std::u16string> OperationMapEditor::MapChoices() const {
+    std::vector<std::u16string> choices;
+    for (int k = 0; k < kMapCount; ++k) {
+        choices.push_back(FormatText(
+            u"%s:%s", {std::u16string_view(MapKeyLabel(program_, controllerType_, k)),
+                       std::u16string_view(record_.maps[k].name)}));
+    }
+    return choices;
+}
+
+void OperationMapEditor::ChooseMap(int map) {
+    if (ValidIndex(map, kMapCount)) currentMap_ = map;
+}
+
+void OperationMapEditor::SetControllerType(int type) {
+    if (type == kControllerGamePad || type == kControllerPadrix) controllerType_ = type;
+}
+
+void OperationMapEditor::SetMapName(std::u16string_view name) {
+    std::u16string cut = CutText(name, kMapNameLimit);
+    SetModified(cut != Current().name);
+    Current().name = std::move(cut);
+}
+
+void OperationMapEditor::SetMapEnabled(bool enabled) {
+    const uint8_t flag = enabled ? 1 : 0;
+    SetModified(flag != Current().enabled);
+    Current().enabled = flag;
+}
+
+void OperationMapEditor::SetConditionVariable(int condition, int variable) {
+    if (!ValidIndex(condition, kAnalogConditionCount)) return;
+    const auto value = static_cast<uint8_t>(std::clamp(variable, 0, 255));
+    AnalogCondition& target = Current().conditions[condition];
+    SetModified(value != target.variable);
+    target.variable = value;
+}
+
+void OperationMapEditor::SetConditionType(int condition, int type) {
+    if (!ValidIndex(condition, kAnalogConditionCount) || type < kConditionUnused ||
+        type > kConditionBitPattern) {
+        return;
+    }
+    AnalogCondition& target = Current().conditions[condition];
+    SetModified(type != target.type);
+    target.type = static_cast<uint8_t>(type);
+}
+
+void OperationMapEditor::SetFileName(std::u16string_view name) {
+    SetModified(name != fileName_);
+    fileName_ = name;
+}
+
+bool OperationMapEditor::AssignMotion() {
+    if (!selection_.Any()) {
+        Ask(program_, kMsgNoRowSelected, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    std::optional<std::u16string> motion = ChooseProjectFile(program_, ProjectFileKind::Motion);
+    if (!motion) return false;
+    for (int row : selection_.Selected()) Current().rows[row].motion = *motion;
+    modified_ = true;
+    return true;
+}
+
+bool OperationMapEditor::RemoveSelected() {
+    if (!selection_.Any()) return false;
+    for (int row : selection_.Selected()) Current().rows[row] = MapRow{};
+    modified_ = true;
+    return true;
+}
+
+bool OperationMapEditor::MoveUp() {
+    const bool moved = selection_.MoveUp(
+        [this](int upper, int lower) { std::swap(Current().rows[upper], Current().rows[lower]); });
+    SetModified(moved);
+    return moved;
+}
+
+bool OperationMapEditor::MoveDown() {
+    const bool moved = selection_.MoveDown(
+        [this](int upper, int lower) { std::swap(Current().rows[upper], Current().rows[lower]); });
+    SetModified(moved);
+    return moved;
+}
+
+bool OperationMapEditor::SetAccept(bool on) {
+    if (!selection_.Any()) return false;
+    for (int row : selection_.Selected()) Current().rows[row].accept = on ? 1 : 0;
+    modified_ = true;
+    return true;
+}
+
+bool OperationMapEditor::SetInterrupt(bool on) {
+    if (!selection_.Any()) return false;
+    for (int row : selection_.Selected()) Current().rows[row].interrupt = on ? 1 : 0;
+    modified_ = true;
+    return true;
+}
+
+OperationMapEditor::ConditionDialog OperationMapEditor::ConditionDetail(int condition) const {
+    if (!ValidIndex(condition, kAnalogConditionCount)) return ConditionDialog::None;
+    switch (current().conditions[condition].type) {
+        case kConditionAtOrAbove:
+        case kConditionAtOrBelow:
+            return ConditionDialog::Threshold;
+        case kConditionBitPattern:
+            return ConditionDialog::BitPattern;
+        default:
+            return ConditionDialog::None;
+    }
+}
+
+void OperationMapEditor::SetConditionThreshold(int condition, int16_t threshold) {
+    if (!ValidIndex(condition, kAnalogConditionCount)) return;
+    Current().conditions[condition].threshold = threshold;
+    modified_ = true;
+}
+
+bool OperationMapEditor::SaveCheck() {
+    bool anyEnabled = false;
+    bool complete = true;
+    for (int k = 0; k < kMapCount; ++k) {
+        const ControllerMap& map = record_.maps[k];
+        if (!map.enabled) continue;
+        anyEnabled = true;
+        if (map.rows[kIdleRow].motion.empty()) {
+            const std::u16string key = MapKeyLabel(program_, controllerType_, k);
+            Ask(program_, kMsgNoIdleMotion, MsgIcon::Error, MsgButtons::Ok,
+                {std::u16string_view(key)});
+            complete = false;
+        }
+    }
+    if (!anyEnabled) {
+        Ask(program_, kMsgNoMapEnabled, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    return complete;
+}
+
+bool OperationMapEditor::ConfirmOverwrite() {
+    return !ProjectFileExists(program_, fileName_) ||
+           Ask(program_, kMsgOverwrite, MsgIcon::Warning, MsgButtons::YesNo,
+               {std::u16string_view(fileName_)}) == MsgAnswer::Yes;
+}
+
+bool OperationMapEditor::BrowseAndSave() {
+    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
+    if (!chosen) return false;
+    fileName_ = *chosen;
+    return Save();
+}
+
+bool OperationMapEditor::Save() {
+    if (!SaveCheck()) return false;
+    if (Ask(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+        return false;
+    }
+    if (fileName_.empty()) {
+        std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
+        if (!chosen) return false;
+        fileName_ = *chosen;
+    }
+    // A file chosen in the save dialog is confirmed too: that dialog asks nothing itself.
+    if (!ConfirmOverwrite()) return false;
+    return Write();
+}
+
+bool OperationMapEditor::Open() {
+    if (modified_ && Ask(program_, kMsgDiscardAndOpen, MsgIcon::Warning, MsgButtons::YesNo) !=
+                         MsgAnswer::Yes) {
+        return false;
+    }
+    std::optional<std::u16string> chosen = ChooseScriptOpenFile(program_, true);
+    if (!chosen) return false;
+    fileName_ = *chosen;
+    return Read();
+}
+
+bool OperationMapEditor::Close() {
+    if (!modified_) return true;
+    const MsgAnswer answer =
+        Ask(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Cancel) return false;
+    if (answer == MsgAnswer::No) return true;
+    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
+    if (!chosen) return true;
+    fileName_ = *chosen;
+    if (!SaveCheck() || !ConfirmOverwrite()) return false;
+    // A failed write keeps the dialog open, so the edits are not lost.
+    return Write();
+}
+
+bool OperationMapEditor::Read() {
+    OperationMap read;
+    if (!ReadOperationMap(program_.ProjectFolder(), fileName_, read)) return false;
+    record_ = std::move(read);
+    currentMap_ = 0;
+    modified_ = false;
+    return true;
+}
+
+bool OperationMapEditor::Write() {
+    if (!WriteOperationMap(program_.ProjectFolder(), fileName_, record_)) {
+        ReportSaveFailure(program_, fileName_);
+        return false;
+    }
+    hasFile_ = true;
+    modified_ = false;
+    return true;
+}
+
+ThresholdConditionEditor::ThresholdConditionEditor(Program& program, OperationMapEditor& editor,
+                                                   int condition)
+    : program_(program),
+      editor_(editor),
+      condition_(std::clamp(condition, 0, kAnalogConditionCount - 1)),
+      variable_(editor.current().conditions[condition_].variable),
+      type_(editor.current().conditions[condition_].type) {}
+
+std::u16string ThresholdConditionEditor::ComparisonText() const {
+    return std::u16string(
+        program_.ResString(type_ == kConditionAtOrBelow ? kMsgAtOrBelow : kMsgAtOrAbove));
+}
+
+std::u16string ThresholdConditionEditor::InitialText() const {
+    return ValueText(editor_.current().conditions[condition_].threshold);
+}
+
+std::u16string ThresholdConditionEditor::ValueText(int16_t value) {
+    return Ascii(std::to_string(value));
+}
+
+bool ThresholdConditionEditor::Accept(std::u16string_view text) {
+    const bool numeric = std::all_of(text.begin(), text.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || c == u' ' || c == u'\t' || c == u'+' || c == u'-' ||
+               c == u'.';
+    });
+    if (!numeric) {
+        Ask(program_, kMsgNotANumber, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    const double value = ParseReal(text);
+    if (!(value >= -32768.0 && value <= 32767.0)) {
+        Ask(program_, kMsgOutOfRange, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    editor_.SetConditionThreshold(condition_, static_cast<int16_t>(value));
+    return true;
+}
+
+BitPatternConditionEditor::BitPatternConditionEditor(OperationMapEditor& editor, int condition)
+    : editor_(editor), condition_(std::clamp(condition, 0, kAnalogConditionCount - 1)) {
+    const AnalogCondition& stored = editor.current().conditions[condition_];
+    variable_ = stored.variable;
+    const auto bits = static_cast<uint16_t>(stored.threshold);
+    trigger_ = static_cast<uint8_t>(bits >> 8);
+    mask_ = static_cast<uint8_t>(bits & 0xFF);
+}
+
+void BitPatternConditionEditor::SetTriggerBit(int bit, bool on) {
+    if (bit < 0 || bit > 7) return;
+    trigger_ = static_cast<uint8_t>(on ? trigger_ | (1u << bit) : trigger_ & ~(1u << bit));
+}
+
+void BitPatternConditionEditor::SetValidBit(int bit, bool on) {
+    if (bit < 0 || bit > 7) return;
+    mask_ = static_cast<uint8_t>(on ? mask_ | (1u << bit) : mask_ & ~(1u << bit));
+}
+
+std::u16string BitPatternConditionEditor::PatternLine(uint8_t value) {
+    std::u16string line;
+    for (int bit = 7; bit >= 0; --bit) {
+        line += (value >> bit) & 1 ? u'o' : u'x';
+        if (bit == 4) line += u'_';
+    }
+    return line + FormatText(u" (0x%02x)", {static_cast<long long>(value)});
+}
+
+void BitPatternConditionEditor::Accept() {
+    editor_.SetConditionThreshold(condition_, static_cast<int16_t>((trigger_ << 8) | mask_));
+}
+
+}  // namespace pelvano

@@ -1,0 +1,181 @@
+// The rules of the operation-map dialog ("操作マップの設定") and of its two analog-condition
+// dialogs ("閾値以上/以下" and "変数=設定値"): row labels per controller type, the list
+// operations on the current map, the save check and the open, save and close sequences.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/operation_map.h"
+#include "files/row_selection.h"
+
+namespace pelvano {
+
+class Program;
+
+// The controller the labels name ("ゲームパッド" or "Padrix"); not stored in the file.
+inline constexpr int kControllerGamePad = 0;
+inline constexpr int kControllerPadrix = 1;
+
+// The type the dialog opens with: the one remembered for the run, or, while the board is
+// online and reports a controller, the board's type − 1 (a type the editor does not know
+// leaves the remembered one).
+int InitialControllerType(int remembered, bool online, uint32_t boardControllerType);
+
+// The label of row `row` in the list of map `map`; row 17 + map reads "(disable)" because
+// a map does not move to itself.
+std::u16string MapRowLabel(Program& program, int controllerType, int map, int row);
+// The controller keys that choose map `map`.
+std::u16string MapKeyLabel(Program& program, int controllerType, int map);
+
+class OperationMapEditor {
+public:
+    // A new record has map 0 enabled; with a path the editor starts by reading that file.
+    OperationMapEditor(Program& program, std::u16string_view initialPath, int controllerType);
+
+    const OperationMap& record() const { return record_; }
+    const ControllerMap& current() const { return record_.maps[currentMap_]; }
+    int currentMap() const { return currentMap_; }
+    int controllerType() const { return controllerType_; }
+    const std::u16string& fileName() const { return fileName_; }
+    bool modified() const { return modified_; }
+    RowSelection& selection() { return selection_; }
+    const RowSelection& selection() const { return selection_; }
+    // Its file name when the editor was started with a path or has written a file; else
+    // nothing (empty).
+    std::u16string ResultPath() const;
+
+    struct ListRow {
+        std::u16string label;
+        std::u16string fileName;   // empty for a row without a motion, as are the flags
+        std::u16string accept;     // "○有効" or "×無効"
+        std::u16string interrupt;
+    };
+    std::vector<ListRow> Rows() const;
+    // The map chooser's entries: "key:name" for maps 0-3.
+    std::vector<std::u16string> MapChoices() const;
+
+    // "マップ選択", "ゲームパッド"/"Padrix": neither changes the modified flag.
+    void ChooseMap(int map);
+    void SetControllerType(int type);
+
+    // The current map's boxes; each change sets the modified flag.
+    void SetMapName(std::u16string_view name);  // cut to 127 characters
+    void SetMapEnabled(bool enabled);
+    void SetConditionVariable(int condition, int variable);  // 0-255
+    void SetConditionType(int condition, int type);          // 0-3
+    void SetFileName(std::u16string_view name);
+
+    // "モーションファイル割り当て": message 201 without a selected row; else the chosen motion
+    // goes into every selected row.
+    bool AssignMotion();
+    // "削除": the selected rows lose their motion and both flags.
+    bool RemoveSelected();
+    // "上へ"/"下へ": a row's motion and flags move; the labels stay.
+    bool MoveUp();
+    bool MoveDown();
+    // "有効"/"無効" under "受入" and under "割込".
+    bool SetAccept(bool on);
+    bool SetInterrupt(bool on);
+
+    enum class ConditionDialog { None, Threshold, BitPattern };
+    // "設定" of a condition: which detail dialog its type opens.
+    ConditionDialog ConditionDetail(int condition) const;
+    // The OK of a detail dialog: the condition's new threshold; sets the modified flag.
+    void SetConditionThreshold(int condition, int16_t threshold);
+
+    // Every enabled map needs an idling motion (message 303 per map that has none, error)
+    // and at least one map must be enabled (message 308).
+    bool SaveCheck();
+    // "参照" next to "保存ファイル名": the save dialog names the file, then Save runs.
+    bool BrowseAndSave();
+    // "操作マップをファイルに保存": the save check, message 203, a file name (the save dialog
+    // when the box is empty), message 202 for an existing file, then Write.
+    bool Save();
+    // "ファイルから操作マップを開く": message 204 when modified, the open dialog, then Read.
+    bool Open();
+    // "閉じる" or the close box: true when the dialog may close.
+    bool Close();
+
+    // Reads the file named by the name box; map 0 becomes current. False, with nothing
+    // changed, when it cannot be opened.
+    bool Read();
+    // Writes the record; message 901 on failure.
+    bool Write();
+
+private:
+    ControllerMap& Current() { return record_.maps[currentMap_]; }
+    bool ConfirmOverwrite();
+    void SetModified(bool changed) { modified_ = modified_ || changed; }
+
+    Program& program_;
+    OperationMap record_;
+    int currentMap_ = 0;
+    int controllerType_ = kControllerGamePad;
+    std::u16string fileName_;
+    RowSelection selection_{kMapRowCount};
+    bool modified_ = false;
+    bool hasFile_ = false;
+};
+
+// Dialog "アナログ入力 条件詳細設定（閾値以上/以下）", for condition types 1 and 2.
+class ThresholdConditionEditor {
+public:
+    ThresholdConditionEditor(Program& program, OperationMapEditor& editor, int condition);
+
+    int variable() const { return variable_; }
+    // "以上" for type 1, "以下" for type 2.
+    std::u16string ComparisonText() const;
+    // The stored threshold as the edit box starts with it.
+    std::u16string InitialText() const;
+    // A board variable's live value as shown: signed decimal.
+    static std::u16string ValueText(int16_t value);
+
+    // OK: the text may hold only digits, blanks, "+", "-" and "." (else message 175) and
+    // its value must lie in -32768..32767 (else message 176); on either message the dialog
+    // stays. A valid value becomes the threshold.
+    bool Accept(std::u16string_view text);
+
+private:
+    Program& program_;
+    OperationMapEditor& editor_;
+    int condition_;
+    int variable_;
+    int type_;
+};
+
+// Dialog "アナログ入力 条件詳細設定（変数=設定値）", for condition type 3: a trigger value and a
+// mask of valid bits, held in the threshold's high and low byte.
+class BitPatternConditionEditor {
+public:
+    BitPatternConditionEditor(OperationMapEditor& editor, int condition);
+
+    int variable() const { return variable_; }
+    uint8_t trigger() const { return trigger_; }
+    uint8_t mask() const { return mask_; }
+    void SetTriggerBit(int bit, bool on);  // "oに設定" / "xに設定"
+    void SetValidBit(int bit, bool on);    // "有効に設定"
+
+    // Eight "o"/"x" marks from bit 7 to bit 0 with "_" after bit 4, then " (0x%02x)".
+    static std::u16string PatternLine(uint8_t value);
+    // The three lines: the variable's value and that value masked (only while online),
+    // and the trigger value chosen here.
+    static std::u16string ValueLine(int16_t value) { return PatternLine(value & 0xFF); }
+    std::u16string MaskedLine(int16_t value) const { return PatternLine(value & mask_); }
+    std::u16string TriggerLine() const { return PatternLine(trigger_); }
+
+    // OK: the threshold becomes trigger × 256 + mask.
+    void Accept();
+
+private:
+    OperationMapEditor& editor_;
+    int condition_;
+    int variable_;
+    uint8_t trigger_;
+    uint8_t mask_;
+};
+
+}  // namespace pelvano

@@ -1,0 +1,193 @@
+#include "frame/commands.h"
+
+#include <array>
+
+#include "board/board_memory.h"
+#include "editing/history.h"
+#include "editing/motion.h"
+#include "editing/motion_edit.h"
+#include "editing/pose_edit.h"
+#include "files/motion_file.h"
+#include "files/old_motion_import.h"
+#include "frame/edit_state.h"
+#include "frame/main_window_rules.h"
+#include "frame/messages.h"
+#include "frame/program.h"
+#include "frame/recent_projects.h"
+#include "frame/reference_pose_editor.h"
+#include "frame/reference_pose_file.h"
+#include "frame/startup.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr int kMsgNotOnline = 9;
+
+constexpr int kReferencePoseCommands = 36;
+constexpr int kRecentProjectCommands = 32;
+
+// What has to be true before a command runs.
+enum Guard : unsigned {
+    kNoGuard = 0,
+    kAskDiscard = 1,  // the save-changes prompt first; Cancel stops the command
+    kWhilePlaying = 2,  // carried out while a motion plays as well
+};
+
+struct CommandRow {
+    int id;
+    unsigned guards;
+    void (*run)(Program&);  // null: this build has no operation for it yet
+    int dialog;             // non-zero: the command opens this dialog, present when the host has it
+};
+
+void NewMotionCommand(Program& program) {
+    NewMotion(program);
+    program.edit.currentMotionFile.clear();
+    UpdateTitle(program);
+    ClearHistory(program);
+}
+
+void ServoToggle(Program& program) {
+    if (!BoardOnline(program)) {
+        ShowMessage(program, kMsgNotOnline, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::MainWindow);
+        SetStateFlags(program, kStateServoOn, false);
+        return;
+    }
+    const bool on = (GetStateFlags(program) & kStateServoOn) != 0;
+    if (SetServoPower(program, !on)) SetStateFlags(program, kStateServoOn, !on);
+}
+
+void CpuSettings(Program& program) {
+    if (!BoardOnline(program)) {
+        ShowMessage(program, kMsgNotOnline, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::MainWindow);
+        return;
+    }
+    program.host().RunDialog(kDlgCpuSettings);
+}
+
+void RunDialogOf(Program& program, int dialog) { program.host().RunDialog(dialog); }
+
+// clang-format off
+constexpr std::array kCommands = {
+    CommandRow{kCmdOnline, kWhilePlaying, nullptr, 0},
+    CommandRow{kCmdNewMotion, kAskDiscard, NewMotionCommand, 0},
+    CommandRow{kCmdOpenMotion, kAskDiscard,
+               [](Program& p) { LoadMotionFile(p, MsgOwner::MainWindow); }, 0},
+    CommandRow{kCmdSaveAs, kNoGuard,
+               [](Program& p) { SaveMotionFile(p, MsgOwner::MainWindow, false); }, 0},
+    CommandRow{kCmdSave, kNoGuard,
+               [](Program& p) { SaveMotionFile(p, MsgOwner::MainWindow, true); }, 0},
+    CommandRow{kCmdUndo, kNoGuard, Undo, 0},
+    CommandRow{kCmdRedo, kNoGuard, Redo, 0},
+    CommandRow{kCmdSplitPose, kNoGuard, SplitPose, 0},
+    CommandRow{kCmdDuplicatePose, kNoGuard, DuplicatePose, 0},
+    CommandRow{kCmdDeletePose, kNoGuard, DeletePose, 0},
+    CommandRow{kCmdDeletePoseAbove, kNoGuard, DeletePoseAbove, 0},
+    CommandRow{kCmdPlay, kNoGuard, nullptr, 0},
+    CommandRow{kCmdStop, kWhilePlaying, nullptr, 0},
+    CommandRow{kCmdNextPose, kNoGuard, [](Program& p) { SelectPose(p, 0, 2, 1); }, 0},
+    CommandRow{kCmdBreakPose, kNoGuard, [](Program& p) { SelectPose(p, 0, 3, 1); }, 0},
+    CommandRow{kCmdDisplaySettings, kNoGuard, nullptr, kDlgDisplaySettings},
+    CommandRow{kCmdCopyJointValues, kNoGuard, CopyJointValues, 0},
+    CommandRow{kCmdPasteJointValues, kNoGuard, PasteJointValues, 0},
+    CommandRow{kCmdCopyLeftToRight, kNoGuard, CopyLeftToRight, 0},
+    CommandRow{kCmdCopyRightToLeft, kNoGuard, CopyRightToLeft, 0},
+    CommandRow{kCmdMirrorPose, kNoGuard, MirrorPose, 0},
+    CommandRow{kCmdServo, kWhilePlaying, ServoToggle, 0},
+    CommandRow{kCmdInvertSliderDisplay, kNoGuard, InvertSliderDisplay, 0},
+    CommandRow{kCmdCopySelectedPoses, kNoGuard, CopySelectedPoses, 0},
+    CommandRow{kCmdDeleteSelectedPoses, kNoGuard, DeleteSelectedPoses, 0},
+    CommandRow{kCmdCutSelectedPoses, kNoGuard, CutSelectedPoses, 0},
+    CommandRow{kCmdPasteAtHead, kNoGuard,
+               [](Program& p) { PasteCopiedPoses(p, PastePlace::Head); }, 0},
+    CommandRow{kCmdPasteBelow, kNoGuard,
+               [](Program& p) { PasteCopiedPoses(p, PastePlace::BelowCurrent); }, 0},
+    CommandRow{kCmdPasteAtTail, kNoGuard,
+               [](Program& p) { PasteCopiedPoses(p, PastePlace::Tail); }, 0},
+    CommandRow{kCmdMakeSequential, kNoGuard, MakeSelectionSequential, 0},
+    CommandRow{kCmdMakeLoop, kNoGuard, MakeSelectionLoop, 0},
+    CommandRow{kCmdApplyOverride, kNoGuard, ApplyOverride, 0},
+    CommandRow{kCmdSelectAllSliders, kNoGuard, SelectAllSliders, 0},
+    CommandRow{kCmdSelectFirstPose, kNoGuard, [](Program& p) { SelectPose(p, 0, 0, -1); }, 0},
+    CommandRow{kCmdCorrectServos, kNoGuard, nullptr, 0},
+    CommandRow{kCmdSliderProperties, kNoGuard, nullptr, kDlgSliderProperties},
+    CommandRow{kCmdAlignToReference, kNoGuard, [](Program& p) { AlignToReferencePose(p, -1); }, 0},
+    CommandRow{kCmdEditReferencePoses, kNoGuard, nullptr, kDlgReferencePoses},
+    CommandRow{kCmdCpuSettings, kNoGuard, CpuSettings, kDlgCpuSettings},
+    CommandRow{kCmdModeSwitches, kNoGuard, nullptr, kDlgModeSwitches},
+    CommandRow{kCmdNewProject, kNoGuard, nullptr, kDlgNewProject},
+    CommandRow{kCmdOpenProject, kNoGuard, [](Program& p) { OpenProjectCommand(p, false); }, 0},
+    CommandRow{kCmdVersion, kNoGuard, nullptr, kDlgVersion},
+    CommandRow{kCmdFirmwareUpdate, kNoGuard, nullptr, 0},
+    CommandRow{kCmdImportOldMotion, kAskDiscard,
+               [](Program& p) { ImportOldMotion(p, MsgOwner::MainWindow); }, 0},
+};
+// clang-format on
+
+const CommandRow* FindRow(int id) {
+    for (const CommandRow& row : kCommands) {
+        if (row.id == id) return &row;
+    }
+    return nullptr;
+}
+
+bool InRange(int id, int first, int count) { return id >= first && id < first + count; }
+
+bool RowAvailable(Program& program, const CommandRow& row) {
+    if (row.dialog != 0 && !program.host().HasDialog(row.dialog)) return false;
+    return row.run != nullptr || row.dialog != 0;
+}
+
+}  // namespace
+
+bool MotionPlaying(const Program& program) {
+    return program.board.playState.load() == kPlayPlaying;
+}
+
+bool BoardOnline(const Program& program) { return program.board.boardOnline.load(); }
+
+bool CommandAvailable(Program& program, int commandId) {
+    if (const CommandRow* row = FindRow(commandId)) return RowAvailable(program, *row);
+    return commandId == kCmdExit ||
+           InRange(commandId, kCmdReferencePoseFirst, kReferencePoseCommands) ||
+           InRange(commandId, kCmdRecentProjectFirst, kRecentProjectCommands);
+}
+
+CommandResult ChooseReferencePose(Program& program, int index) {
+    if (index < 0 || index >= kReferencePoseCommands) return CommandResult::Unknown;
+    if (!MotionPlaying(program)) AlignToReferencePose(program, index);
+    return CommandResult::Done;
+}
+
+CommandResult HandleCommand(Program& program, int commandId) {
+    const bool playing = MotionPlaying(program);
+    if (commandId == kCmdExit) return playing ? CommandResult::Done : CommandResult::Exit;
+    // The rows come first: their ids lie inside the reference-pose range.
+    const CommandRow* row = FindRow(commandId);
+    if (row == nullptr) {
+        if (InRange(commandId, kCmdReferencePoseFirst, kReferencePoseCommands)) {
+            return ChooseReferencePose(program, commandId - kCmdReferencePoseFirst);
+        }
+        if (InRange(commandId, kCmdRecentProjectFirst, kRecentProjectCommands)) {
+            if (!playing) OpenRecentProject(program, commandId - kCmdRecentProjectFirst);
+            return CommandResult::Done;
+        }
+        return CommandResult::Unknown;
+    }
+    if (!RowAvailable(program, *row)) return CommandResult::Unavailable;
+    if (playing && (row->guards & kWhilePlaying) == 0) return CommandResult::Done;
+    if ((row->guards & kAskDiscard) != 0 && ConfirmDiscardChanges(program) == MsgAnswer::Cancel) {
+        return CommandResult::Done;
+    }
+    if (row->run != nullptr) {
+        row->run(program);
+    } else {
+        RunDialogOf(program, row->dialog);
+    }
+    return CommandResult::Done;
+}
+
+}  // namespace pelvano
