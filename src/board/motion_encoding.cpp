@@ -127,10 +127,10 @@ void ShowEncodingRefusal(Program& program, const EncodedMotion& encoded) {
         case EncodeResult::Encoded:
             return;
         case EncodeResult::JumpTooFar:
-            ShowMessage(program, kMsgJumpTooFar, MsgIcon::Error, MsgButtons::Ok,
-                        {static_cast<long long>(encoded.fromPose),
-                         static_cast<long long>(encoded.toPose)},
-                        MsgOwner::Current);
+            ShowMessage(
+                program, kMsgJumpTooFar, MsgIcon::Error, MsgButtons::Ok,
+                {static_cast<long long>(encoded.fromPose), static_cast<long long>(encoded.toPose)},
+                MsgOwner::Current);
             return;
         case EncodeResult::TooLarge:
             ShowMessage(program, kMsgMotionTooLarge, MsgIcon::Error, MsgButtons::Ok,

@@ -182,6 +182,11 @@ bool Connect(Program& program) {
     session.worker().Start(program.host(), [&program] { ConnectionThread(program); });
     if (program.host().WaitWhileServing([&board] { return !board.connecting.load(); },
                                         session.timing.connectWait)) {
+        // The settings were read; a name question may still be open. Once this returns the
+        // connection is up (boardOnline) or has ended by the user's answer.
+        while (!program.host().WaitWhileServing(
+            [&] { return board.boardOnline.load() || !session.worker().running(); }, 1000ms)) {
+        }
         return true;
     }
     RefreshChecks(program);

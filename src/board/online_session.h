@@ -39,8 +39,9 @@ private:
 };
 
 // Starts the connection thread and waits for it to read the board settings: true when it did
-// (the connection then runs), false when no board answered within the wait. User-interface
-// thread; the online command shows message 8 on false.
+// (the connection is then up, or ended by the answer to the name question), false when no
+// board answered within the wait. User-interface thread; the online command shows message 8
+// on false.
 bool Connect(Program& program);
 
 // Ends the connection: playback stops, the servos go off, the connection thread ends and is

@@ -59,7 +59,8 @@ bool WriteMotion(Program& program, const std::vector<uint8_t>& bytes) {
     std::copy(bytes.begin(), bytes.end(), Image(board).begin() + kMotionBuffer);
     for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize) {
         if (!program.playback.playActive.load()) return false;
-        const auto length = static_cast<uint32_t>(std::min<size_t>(kChunkSize, bytes.size() - offset));
+        const auto length =
+            static_cast<uint32_t>(std::min<size_t>(kChunkSize, bytes.size() - offset));
         if (!WriteRange(board, {kMotionBuffer + static_cast<uint32_t>(offset), length})) {
             ShowMessage(program, kMsgMotionWriteFailed, MsgIcon::Error, MsgButtons::Ok, {},
                         MsgOwner::Current);
@@ -181,8 +182,8 @@ void PlayMotion(Program& program, int loopCount) {
         return;
     }
     PlayJob job;
-    job.encoded = EncodeMotion(kMotionBuffer, motion, PlayedAxisCount(program),
-                               GetOverridePercent(program));
+    job.encoded =
+        EncodeMotion(kMotionBuffer, motion, PlayedAxisCount(program), GetOverridePercent(program));
     if (!job.encoded) {
         ShowEncodingRefusal(program, job.encoded);
         return;

@@ -1,5 +1,5 @@
 // What one write of the board ROM covers, filled in by the caller before the progress dialog
-// opens, and the requests the program makes.
+// opens, and the requests the program makes (the mode-switch dialog fills in its own).
 #pragma once
 
 #include <filesystem>
@@ -24,19 +24,6 @@ struct RomWriteRequest {
     // Empty: the project's robot name.
     std::u16string robotName;
 };
-
-// The three overwrite modes of the mode-switch dialog.
-enum class OverwriteMode { ModeSwitchesOnly, VoicesOnly, All };
-
-// The request of the mode-switch dialog's write button: the board's name is checked.
-inline RomWriteRequest ModeSwitchWriteRequest(OverwriteMode mode) {
-    RomWriteRequest r;
-    r.writeSettings = mode != OverwriteMode::VoicesOnly;
-    r.writeMotions = mode != OverwriteMode::VoicesOnly;
-    r.writeVoices = mode != OverwriteMode::ModeSwitchesOnly;
-    r.checkRobotName = true;
-    return r;
-}
 
 // After a firmware update everything the update erased is written again, whatever the board
 // is called.

@@ -32,7 +32,8 @@ int16_t LiveVariable(Program& program, int n) {
 uint16_t CorrectedBase(const ServoOutput& output, const int16_t live[3],
                        const int16_t reference[3]) {
     const int64_t kp = output.pwmCoefficient;
-    const int64_t delta = OutputX(output, live) * kp / 32768 - OutputX(output, reference) * kp / 32768;
+    const int64_t delta =
+        OutputX(output, live) * kp / 32768 - OutputX(output, reference) * kp / 32768;
     return static_cast<uint16_t>(output.base + delta);
 }
 

@@ -46,11 +46,10 @@ void AddControllerBlock(const ResourceModule& resources, const BoardStatus& s,
     lines.push_back({90, Format(resources, "wnd.status.controller", {resources.Message(name)})});
     if (s.controllerType == kGamePad) {
         lines.push_back({106, DigitalInputLine(resources, s.digitalInputs)});
-        lines.push_back(
-            {122, Format(resources, "wnd.status.analog",
-                         {static_cast<long long>(s.rx), static_cast<long long>(s.ry),
-                          static_cast<long long>(s.lx), static_cast<long long>(s.ly),
-                          static_cast<long long>(s.vibration & 0xFF)})});
+        lines.push_back({122, Format(resources, "wnd.status.analog",
+                                     {static_cast<long long>(s.rx), static_cast<long long>(s.ry),
+                                      static_cast<long long>(s.lx), static_cast<long long>(s.ly),
+                                      static_cast<long long>(s.vibration & 0xFF)})});
         lines.push_back({138, MapModeLine(resources, s)});
     } else if (s.controllerType == kPadrix) {
         lines.push_back({106, DigitalInputLine(resources, s.digitalInputs)});
@@ -71,14 +70,14 @@ StatusPicture DrawStatus(const ResourceModule& resources, const StatusSnapshot& 
         lines.push_back({0, std::u16string(resources.UiText("wnd.status.comm_error"))});
         return picture;
     }
-    lines.push_back({0, Format(resources, "wnd.status.model",
-                               {std::u16string_view(snap.robotName),
-                                static_cast<long long>(snap.errorCode),
-                                static_cast<long long>(snap.errorAddress)})});
+    lines.push_back(
+        {0, Format(resources, "wnd.status.model",
+                   {std::u16string_view(snap.robotName), static_cast<long long>(snap.errorCode),
+                    static_cast<long long>(snap.errorAddress)})});
     const int voltage = snap.status.voltage;
-    lines.push_back({16, Format(resources, "wnd.status.voltage",
-                                {voltage * 0.001, snap.batteryAlarm * 0.001,
-                                 snap.batteryShutdown * 0.001})});
+    lines.push_back(
+        {16, Format(resources, "wnd.status.voltage",
+                    {voltage * 0.001, snap.batteryAlarm * 0.001, snap.batteryShutdown * 0.001})});
     AddControllerBlock(resources, snap.status, lines);
     if (snap.playState == kPlayPlaying) {
         lines.push_back({64, std::u16string(resources.UiText("wnd.status.playing"))});

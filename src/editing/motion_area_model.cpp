@@ -89,8 +89,8 @@ bool MotionAreaModel::Layout() {
         LayoutRow(node, i);
         RowLayoutCache& c = node.layout;
         c.needsRepaint = node.selected != c.drawnSelected || node.pose.time != c.drawnTime ||
-                         node.pose.nextPose != c.drawnNext ||
-                         node.pose.breakPose != c.drawnBreak || i == seenCurrent_ || i == current;
+                         node.pose.nextPose != c.drawnNext || node.pose.breakPose != c.drawnBreak ||
+                         i == seenCurrent_ || i == current;
         c.drawnSelected = node.selected;
         c.drawnTime = node.pose.time;
         c.drawnNext = node.pose.nextPose;
@@ -247,8 +247,7 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
             heldNode_ = node;
             return false;
         case MotionHitPart::Number:
-            if (Exactly(keys, kLeftButton | kCtrl) ||
-                Exactly(keys, kLeftButton | kShift)) {
+            if (Exactly(keys, kLeftButton | kCtrl) || Exactly(keys, kLeftButton | kShift)) {
                 NumberClick(hit.row, keys);
                 return false;
             }
@@ -320,8 +319,7 @@ void MotionAreaModel::SelectBand(int x, int y) {
     const int bottom = std::max(anchorY_, y) + pos_;
     for (auto& node : motion.nodes) {
         const int rowTop = node->layout.top;
-        const bool inside =
-            overBars && rowTop + skins_.sliderHeight >= top && rowTop < bottom;
+        const bool inside = overBars && rowTop + skins_.sliderHeight >= top && rowTop < bottom;
         node->selected = (node->selected & ~1u) | (inside ? 1u : 0u);
     }
 }
@@ -402,12 +400,13 @@ std::u16string MotionAreaModel::TooltipText(int x, int y) const {
         };
         const std::u16string next = link(node.pose.nextPose);
         const std::u16string brk = link(node.pose.breakPose);
-        std::u16string text = FormatText(res.UiText("wnd.motion.tip"),
-                                         {static_cast<long long>(i),
-                                          static_cast<long long>(node.pose.time), next, brk});
+        std::u16string text = FormatText(
+            res.UiText("wnd.motion.tip"),
+            {static_cast<long long>(i), static_cast<long long>(node.pose.time), next, brk});
         if (!node.pose.voiceName.empty()) {
             text += u"\n";
-            text += FormatText(res.UiText("wnd.motion.tip.voice"), {std::u16string_view(node.pose.voiceName)});
+            text += FormatText(res.UiText("wnd.motion.tip.voice"),
+                               {std::u16string_view(node.pose.voiceName)});
         }
         return text;
     }

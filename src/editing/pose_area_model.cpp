@@ -211,6 +211,13 @@ void PoseAreaModel::SelectBand() {
 }
 
 void PoseAreaModel::MouseMove(AreaPoint p, int keys) {
+    // A button-up that went to another window (a message box took the mouse) shows as a
+    // move without the button: the band, the move or the spin ends there.
+    if (!(keys & kKeyLeftButton) && state_ != PoseAreaState::Idle &&
+        state_ != PoseAreaState::KnobDrag) {
+        LeftButtonUp(p, keys);
+        return;
+    }
     pointer_ = p;
     switch (state_) {
         case PoseAreaState::KnobDrag:

@@ -12,7 +12,7 @@ namespace pelvano {
 
 class Program;
 
-// Operations other commands call.
+// Clears the slider selection (flags A bit 0x2 of every slider); the next paint shows it.
 void ClearSliderSelection(Program& program);
 
 enum class PoseAreaState { Idle, KnobDrag, BandSelect, MoveSliders, BandAdd, SpinHold };

@@ -73,8 +73,8 @@ bool AutoDemoEditor::AddMotions() {
     const std::vector<std::filesystem::path> files = program_.host().ChooseOpenFiles(request);
     if (files.empty()) return false;
 
-    const int at = std::min(selection_.focus().value_or(0),
-                            static_cast<int>(script_.entries.size()));
+    const int at =
+        std::min(selection_.focus().value_or(0), static_cast<int>(script_.entries.size()));
     for (const std::filesystem::path& file : files) {
         script_.entries.insert(script_.entries.begin() + at,
                                AutoDemoEntry{StoredProjectPath(program_, file), 1});
@@ -97,15 +97,17 @@ bool AutoDemoEditor::RemoveSelected() {
 }
 
 bool AutoDemoEditor::MoveUp() {
-    const bool moved = selection_.MoveUp(
-        [this](int upper, int lower) { std::swap(script_.entries[upper], script_.entries[lower]); });
+    const bool moved = selection_.MoveUp([this](int upper, int lower) {
+        std::swap(script_.entries[upper], script_.entries[lower]);
+    });
     modified_ = modified_ || moved;
     return moved;
 }
 
 bool AutoDemoEditor::MoveDown() {
-    const bool moved = selection_.MoveDown(
-        [this](int upper, int lower) { std::swap(script_.entries[upper], script_.entries[lower]); });
+    const bool moved = selection_.MoveDown([this](int upper, int lower) {
+        std::swap(script_.entries[upper], script_.entries[lower]);
+    });
     modified_ = modified_ || moved;
     return moved;
 }
@@ -145,9 +147,8 @@ bool AutoDemoEditor::ChooseStartupMotion() {
 }
 
 bool AutoDemoEditor::ConfirmStartupMotion() {
-    return !script_.startupMotion.empty() ||
-           Ask(program_, kMsgNoStartupMotion, MsgIcon::Warning, MsgButtons::YesNo) ==
-               MsgAnswer::Yes;
+    return !script_.startupMotion.empty() || Ask(program_, kMsgNoStartupMotion, MsgIcon::Warning,
+                                                 MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
 bool AutoDemoEditor::ConfirmOverwrite() {
@@ -179,8 +180,8 @@ bool AutoDemoEditor::Save() {
 }
 
 bool AutoDemoEditor::Open() {
-    if (modified_ && Ask(program_, kMsgDiscardAndOpen, MsgIcon::Warning, MsgButtons::YesNo) !=
-                         MsgAnswer::Yes) {
+    if (modified_ &&
+        Ask(program_, kMsgDiscardAndOpen, MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes) {
         return false;
     }
     std::optional<std::u16string> chosen = ChooseScriptOpenFile(program_, false);

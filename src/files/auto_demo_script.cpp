@@ -18,15 +18,15 @@ int ClampLoops(int32_t loops) { return loops < 0 ? kLoopForever : std::min(loops
 void WriteScript(TextFile* out, const AutoDemoScript& script) {
     TextWrite(out, FormatText(u"SCRIPT:[[%s]]\n\n", {std::u16string_view(kAutoDemoKind)}));
     const std::u16string memo = CutText(script.memo, kAutoDemoMemoLimit);
-    TextWrite(out, FormatText(u"AUTODEMO:[%d]-[[%s]]\n",
-                              {static_cast<long long>(script.entries.size()),
-                               std::u16string_view(memo)}));
+    TextWrite(out,
+              FormatText(u"AUTODEMO:[%d]-[[%s]]\n", {static_cast<long long>(script.entries.size()),
+                                                     std::u16string_view(memo)}));
     TextWrite(out, FormatText(u"STARTUPMOT_FILE:[[%s]]\n\n",
                               {std::u16string_view(script.startupMotion)}));
     for (const AutoDemoEntry& entry : script.entries) {
-        TextWrite(out, FormatText(u"AUTODEMO_FILE:[%d]-[[%s]]\n",
-                                  {static_cast<long long>(entry.loops),
-                                   std::u16string_view(entry.motion)}));
+        TextWrite(out,
+                  FormatText(u"AUTODEMO_FILE:[%d]-[[%s]]\n", {static_cast<long long>(entry.loops),
+                                                              std::u16string_view(entry.motion)}));
     }
 }
 

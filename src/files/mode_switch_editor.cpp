@@ -137,7 +137,7 @@ bool ModeSwitchEditor::EditScript() {
         Tell(program_, kMsgNoFileAssigned);
         return false;
     }
-    const auto& edit = entry.kind == kScriptAutoDemo      ? actions_.editAutoDemo
+    const auto& edit = entry.kind == kScriptAutoDemo       ? actions_.editAutoDemo
                        : entry.kind == kScriptOperationMap ? actions_.editOperationMap
                                                            : nullptr;
     if (!edit) return false;
@@ -220,7 +220,8 @@ bool ModeSwitchEditor::PreviewVoice() {
         Tell(program_, kMsgNoVoiceToPreview);
         return false;
     }
-    program_.host().PlaySound(ResolveStoredPath(program_.ProjectFolder(), live().voices[*row].path));
+    program_.host().PlaySound(
+        ResolveStoredPath(program_.ProjectFolder(), live().voices[*row].path));
     return true;
 }
 

@@ -1,6 +1,7 @@
-// The rules of the mode-switch and voice dialog ("モードスイッチ/音声マップの設定・CPUへの書き込み"):
-// the live table the dialog edits and the committed copy that survives closing, the buttons
-// of both lists, the write into the board ROM with its three overwrite modes, and closing.
+// The rules of the mode-switch and voice dialog
+// ("モードスイッチ/音声マップの設定・CPUへの書き込み"): the live table the dialog edits and the
+// committed copy that survives closing, the buttons of both lists, the write into the board ROM
+// with its three overwrite modes, and closing.
 #pragma once
 
 #include <cstdint>
@@ -59,9 +60,9 @@ public:
     std::vector<SwitchRow> SwitchRows() const;
 
     struct VoiceRow {
-        std::u16string number;    // 1-256
+        std::u16string number;  // 1-256
         std::u16string fileName;
-        std::u16string size;      // "%d byte" when a path is set (0 when it cannot be opened)
+        std::u16string size;  // "%d byte" when a path is set (0 when it cannot be opened)
         bool enabled = true;
     };
     // The rows as last filled by RefillVoices.

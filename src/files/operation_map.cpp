@@ -61,13 +61,15 @@ void WriteMap(TextFile* out, const OperationMap& record) {
         TextWrite(out, FormatText(u"PROPOMAP_NAME:[%d]-[[%s]]\n",
                                   {static_cast<long long>(k),
                                    std::u16string_view(CutText(map.name, kMapNameLimit))}));
-        TextWrite(out, FormatText(u"PROPOMAP_ENABLE:[%d]\n\n", {static_cast<long long>(map.enabled)}));
+        TextWrite(out,
+                  FormatText(u"PROPOMAP_ENABLE:[%d]\n\n", {static_cast<long long>(map.enabled)}));
         for (int r = 0; r < kMapRowCount; ++r) {
             const MapRow& row = map.rows[static_cast<size_t>(r)];
-            TextWrite(out, FormatText(u"PROPOMAP_FILE:[%d]-[%d]-[%d]-[[%s]]\n",
-                                      {static_cast<long long>(r), static_cast<long long>(row.accept),
-                                       static_cast<long long>(row.interrupt),
-                                       std::u16string_view(row.motion)}));
+            TextWrite(
+                out, FormatText(
+                         u"PROPOMAP_FILE:[%d]-[%d]-[%d]-[[%s]]\n",
+                         {static_cast<long long>(r), static_cast<long long>(row.accept),
+                          static_cast<long long>(row.interrupt), std::u16string_view(row.motion)}));
         }
         for (int c = 0; c < kAnalogConditionCount; ++c) {
             const AnalogCondition& condition = map.conditions[static_cast<size_t>(c)];

@@ -34,9 +34,9 @@ constexpr int kMsgNoMapEnabled = 308;
 
 // Rows 0-22 by controller type; rows 23-26 are the analog conditions.
 constexpr std::array<int, kFirstAnalogRow> kGamePadRows = {
-    kMsgIdleRow,  kMsgDisabled, kMsgBack,     kMsgDisabled, kMsgLeft, kMsgRight,
-    kMsgDisabled, kMsgFront,    kMsgDisabled, 84,           82,       83,
-    81,           85,           87,           86,           88,       278,
+    kMsgIdleRow,  kMsgDisabled, kMsgBack,     kMsgDisabled, kMsgLeft,    kMsgRight,
+    kMsgDisabled, kMsgFront,    kMsgDisabled, 84,           82,          83,
+    81,           85,           87,           86,           88,          278,
     279,          280,          281,          kMsgDisabled, kMsgDisabled};
 constexpr std::array<int, kFirstAnalogRow> kPadrixRows = {
     kMsgIdleRow,  kMsgDisabled, kMsgBack,     kMsgDisabled, kMsgLeft,     kMsgRight,
@@ -112,9 +112,9 @@ std::vector<OperationMapEditor::ListRow> OperationMapEditor::Rows() const {
 std::vector<std::u16string> OperationMapEditor::MapChoices() const {
     std::vector<std::u16string> choices;
     for (int k = 0; k < kMapCount; ++k) {
-        choices.push_back(FormatText(
-            u"%s:%s", {std::u16string_view(MapKeyLabel(program_, controllerType_, k)),
-                       std::u16string_view(record_.maps[k].name)}));
+        choices.push_back(
+            FormatText(u"%s:%s", {std::u16string_view(MapKeyLabel(program_, controllerType_, k)),
+                                  std::u16string_view(record_.maps[k].name)}));
     }
     return choices;
 }
@@ -278,8 +278,8 @@ bool OperationMapEditor::Save() {
 }
 
 bool OperationMapEditor::Open() {
-    if (modified_ && Ask(program_, kMsgDiscardAndOpen, MsgIcon::Warning, MsgButtons::YesNo) !=
-                         MsgAnswer::Yes) {
+    if (modified_ &&
+        Ask(program_, kMsgDiscardAndOpen, MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes) {
         return false;
     }
     std::optional<std::u16string> chosen = ChooseScriptOpenFile(program_, true);

@@ -50,8 +50,8 @@ public:
 
     struct ListRow {
         std::u16string label;
-        std::u16string fileName;   // empty for a row without a motion, as are the flags
-        std::u16string accept;     // "○有効" or "×無効"
+        std::u16string fileName;  // empty for a row without a motion, as are the flags
+        std::u16string accept;    // "○有効" or "×無効"
         std::u16string interrupt;
     };
     std::vector<ListRow> Rows() const;

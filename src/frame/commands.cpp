@@ -2,7 +2,10 @@
 
 #include <array>
 
-#include "board/board_memory.h"
+#include "board/firmware_update.h"
+#include "board/online_session.h"
+#include "board/playback.h"
+#include "board/servo_correction.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/motion_edit.h"
@@ -22,7 +25,9 @@ namespace pelvano {
 
 namespace {
 
+constexpr int kMsgDisconnectFailed = 6;
 constexpr int kMsgNotOnline = 9;
+constexpr int kMsgNoDisconnectWhilePlaying = 290;
 
 constexpr int kReferencePoseCommands = 36;
 constexpr int kRecentProjectCommands = 32;
@@ -30,7 +35,7 @@ constexpr int kRecentProjectCommands = 32;
 // What has to be true before a command runs.
 enum Guard : unsigned {
     kNoGuard = 0,
-    kAskDiscard = 1,  // the save-changes prompt first; Cancel stops the command
+    kAskDiscard = 1,    // the save-changes prompt first; Cancel stops the command
     kWhilePlaying = 2,  // carried out while a motion plays as well
 };
 
@@ -48,21 +53,35 @@ void NewMotionCommand(Program& program) {
     ClearHistory(program);
 }
 
+void ShowError(Program& program, int message) {
+    ShowMessage(program, message, MsgIcon::Error, MsgButtons::Ok, {}, MsgOwner::MainWindow);
+}
+
+void OnlineToggle(Program& program) {
+    if (MotionPlaying(program)) {
+        ShowMessage(program, kMsgNoDisconnectWhilePlaying, MsgIcon::Warning, MsgButtons::Ok, {},
+                    MsgOwner::MainWindow);
+        // The check button was pressed; it shows the true state again.
+        program.host().RefreshMenuState();
+    } else if (BoardOnline(program)) {
+        if (!Disconnect(program)) ShowError(program, kMsgDisconnectFailed);
+    } else if (!Connect(program)) {
+        ShowError(program, kMsgConnectFailed);
+    }
+}
+
 void ServoToggle(Program& program) {
     if (!BoardOnline(program)) {
-        ShowMessage(program, kMsgNotOnline, MsgIcon::Error, MsgButtons::Ok, {},
-                    MsgOwner::MainWindow);
+        ShowError(program, kMsgNotOnline);
         SetStateFlags(program, kStateServoOn, false);
         return;
     }
-    const bool on = (GetStateFlags(program) & kStateServoOn) != 0;
-    if (SetServoPower(program, !on)) SetStateFlags(program, kStateServoOn, !on);
+    ToggleServoPower(program);
 }
 
 void CpuSettings(Program& program) {
     if (!BoardOnline(program)) {
-        ShowMessage(program, kMsgNotOnline, MsgIcon::Error, MsgButtons::Ok, {},
-                    MsgOwner::MainWindow);
+        ShowError(program, kMsgNotOnline);
         return;
     }
     program.host().RunDialog(kDlgCpuSettings);
@@ -70,9 +89,14 @@ void CpuSettings(Program& program) {
 
 void RunDialogOf(Program& program, int dialog) { program.host().RunDialog(dialog); }
 
+void NewProject(Program& program) {
+    program.startup.suggestedRobotName.clear();
+    program.host().RunDialog(kDlgNewProject);
+}
+
 // clang-format off
 constexpr std::array kCommands = {
-    CommandRow{kCmdOnline, kWhilePlaying, nullptr, 0},
+    CommandRow{kCmdOnline, kWhilePlaying, OnlineToggle, 0},
     CommandRow{kCmdNewMotion, kAskDiscard, NewMotionCommand, 0},
     CommandRow{kCmdOpenMotion, kAskDiscard,
                [](Program& p) { LoadMotionFile(p, MsgOwner::MainWindow); }, 0},
@@ -86,10 +110,10 @@ constexpr std::array kCommands = {
     CommandRow{kCmdDuplicatePose, kNoGuard, DuplicatePose, 0},
     CommandRow{kCmdDeletePose, kNoGuard, DeletePose, 0},
     CommandRow{kCmdDeletePoseAbove, kNoGuard, DeletePoseAbove, 0},
-    CommandRow{kCmdPlay, kNoGuard, nullptr, 0},
-    CommandRow{kCmdStop, kWhilePlaying, nullptr, 0},
-    CommandRow{kCmdNextPose, kNoGuard, [](Program& p) { SelectPose(p, 0, 2, 1); }, 0},
-    CommandRow{kCmdBreakPose, kNoGuard, [](Program& p) { SelectPose(p, 0, 3, 1); }, 0},
+    CommandRow{kCmdPlay, kNoGuard, [](Program& p) { PlayMotion(p, GetLoopCount(p)); }, 0},
+    CommandRow{kCmdStop, kWhilePlaying, StopPlayback, 0},
+    CommandRow{kCmdNextPose, kNoGuard, [](Program& p) { StepToNextPose(p); }, 0},
+    CommandRow{kCmdBreakPose, kNoGuard, [](Program& p) { StepToBreakPose(p); }, 0},
     CommandRow{kCmdDisplaySettings, kNoGuard, nullptr, kDlgDisplaySettings},
     CommandRow{kCmdCopyJointValues, kNoGuard, CopyJointValues, 0},
     CommandRow{kCmdPasteJointValues, kNoGuard, PasteJointValues, 0},
@@ -112,16 +136,16 @@ constexpr std::array kCommands = {
     CommandRow{kCmdApplyOverride, kNoGuard, ApplyOverride, 0},
     CommandRow{kCmdSelectAllSliders, kNoGuard, SelectAllSliders, 0},
     CommandRow{kCmdSelectFirstPose, kNoGuard, [](Program& p) { SelectPose(p, 0, 0, -1); }, 0},
-    CommandRow{kCmdCorrectServos, kNoGuard, nullptr, 0},
+    CommandRow{kCmdCorrectServos, kNoGuard, CorrectServoPositions, 0},
     CommandRow{kCmdSliderProperties, kNoGuard, nullptr, kDlgSliderProperties},
     CommandRow{kCmdAlignToReference, kNoGuard, [](Program& p) { AlignToReferencePose(p, -1); }, 0},
     CommandRow{kCmdEditReferencePoses, kNoGuard, nullptr, kDlgReferencePoses},
     CommandRow{kCmdCpuSettings, kNoGuard, CpuSettings, kDlgCpuSettings},
     CommandRow{kCmdModeSwitches, kNoGuard, nullptr, kDlgModeSwitches},
-    CommandRow{kCmdNewProject, kNoGuard, nullptr, kDlgNewProject},
+    CommandRow{kCmdNewProject, kNoGuard, NewProject, kDlgNewProject},
     CommandRow{kCmdOpenProject, kNoGuard, [](Program& p) { OpenProjectCommand(p, false); }, 0},
     CommandRow{kCmdVersion, kNoGuard, nullptr, kDlgVersion},
-    CommandRow{kCmdFirmwareUpdate, kNoGuard, nullptr, 0},
+    CommandRow{kCmdFirmwareUpdate, kNoGuard, [](Program& p) { FirmwareUpdateCommand(p); }, 0},
     CommandRow{kCmdImportOldMotion, kAskDiscard,
                [](Program& p) { ImportOldMotion(p, MsgOwner::MainWindow); }, 0},
 };
@@ -144,7 +168,7 @@ bool RowAvailable(Program& program, const CommandRow& row) {
 }  // namespace
 
 bool MotionPlaying(const Program& program) {
-    return program.board.playState.load() == kPlayPlaying;
+    return program.playback.playActive.load() || program.board.playState.load() == kPlayPlaying;
 }
 
 bool BoardOnline(const Program& program) { return program.board.boardOnline.load(); }

@@ -81,6 +81,11 @@ public:
     virtual void ProgressText(std::u16string_view /*text*/) {}
     virtual void ProgressBar(int /*percent*/) {}
     virtual bool ProgressCancelled() { return false; }
+    // The dialog opens before its worker starts and closes after the worker has ended; "中止"
+    // is enabled while the worker allows it (from opening on).
+    virtual void ProgressOpen() {}
+    virtual void ProgressCancelEnabled(bool /*enabled*/) {}
+    virtual void ProgressClose() {}
 
     // Plays a voice file asynchronously (an empty path stops playback).
     virtual void PlaySound(const std::filesystem::path& /*file*/) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/playback.h"
 #include "files/motion_file.h"
 #include "files/motion_title.h"
 #include "frame/commands.h"
@@ -45,6 +46,8 @@ MsgAnswer ConfirmDiscardChanges(Program& program) {
 }
 
 bool ConfirmClose(Program& program) {
+    // Offline nothing plays and there is no stop word to send.
+    if (BoardOnline(program)) StopPlayback(program);
     return ConfirmDiscardChanges(program) != MsgAnswer::Cancel;
 }
 
@@ -122,7 +125,8 @@ void RunFailedStart(Program& program) {
     RunProjectChoice(program);
 }
 
-void RunProjectChoice(Program& program) {
+void RunProjectChoice(Program& program, std::u16string_view suggestedRobotName) {
+    program.startup.suggestedRobotName = suggestedRobotName;
     const std::optional<int> choice = program.host().RunDialog(kDlgStartupChoice);
     if (choice == 1) program.host().RunDialog(kDlgNewProject);
 }

@@ -73,7 +73,8 @@ bool StepSplitAnimation(double& current, double target);
 // a new project, the new-project dialog. The program ends afterwards.
 void RunFailedStart(Program& program);
 // The start-up choice (dialog 155) and, when it ends with 1, the new-project dialog (150);
-// also offered when a board with another robot name is connected.
-void RunProjectChoice(Program& program);
+// also offered when a board with another robot name is connected, whose name the new-project
+// dialog then suggests.
+void RunProjectChoice(Program& program, std::u16string_view suggestedRobotName = {});
 
 }  // namespace pelvano

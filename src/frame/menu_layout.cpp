@@ -12,8 +12,7 @@ namespace {
 MenuItem Cmd(int id) { return MenuItem{MenuItemKind::Command, id, {}, DynamicMenu::None, {}}; }
 MenuItem Sep() { return MenuItem{MenuItemKind::Separator, 0, {}, DynamicMenu::None, {}}; }
 MenuItem Popup(std::string key, std::vector<MenuItem> items) {
-    return MenuItem{MenuItemKind::Submenu, 0, std::move(key), DynamicMenu::None,
-                    std::move(items)};
+    return MenuItem{MenuItemKind::Submenu, 0, std::move(key), DynamicMenu::None, std::move(items)};
 }
 MenuItem Dynamic(std::string key, DynamicMenu kind) {
     return MenuItem{MenuItemKind::Submenu, 0, std::move(key), kind, {}};
@@ -51,14 +50,13 @@ std::vector<MenuItem> MenuBarPopups() {
 }
 
 std::vector<MenuItem> PoseAreaPopups() {
-    return {Popup("menu.107.popup.0",
-                  {Cmd(kCmdUndo), Cmd(kCmdRedo), Sep(), Cmd(kCmdSplitPose),
-                   Cmd(kCmdDuplicatePose), Cmd(kCmdDeletePose), Sep(), Cmd(kCmdCopyJointValues),
-                   Cmd(kCmdPasteJointValues), Cmd(kCmdCopyLeftToRight),
-                   Cmd(kCmdCopyRightToLeft), Cmd(kCmdMirrorPose),
-                   Dynamic("menu.107.popup.0.12", DynamicMenu::ReferencePoses),
-                   Cmd(kCmdEditReferencePoses), Sep(), Cmd(kCmdInvertSliderDisplay),
-                   Cmd(kCmdSliderProperties)})};
+    return {Popup(
+        "menu.107.popup.0",
+        {Cmd(kCmdUndo), Cmd(kCmdRedo), Sep(), Cmd(kCmdSplitPose), Cmd(kCmdDuplicatePose),
+         Cmd(kCmdDeletePose), Sep(), Cmd(kCmdCopyJointValues), Cmd(kCmdPasteJointValues),
+         Cmd(kCmdCopyLeftToRight), Cmd(kCmdCopyRightToLeft), Cmd(kCmdMirrorPose),
+         Dynamic("menu.107.popup.0.12", DynamicMenu::ReferencePoses), Cmd(kCmdEditReferencePoses),
+         Sep(), Cmd(kCmdInvertSliderDisplay), Cmd(kCmdSliderProperties)})};
 }
 
 std::vector<MenuItem> MotionAreaPopups() {

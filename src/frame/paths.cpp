@@ -58,9 +58,15 @@ fs::path ResolveStoredPath(const fs::path& folder, std::u16string_view stored) {
 }
 
 std::u16string MakeProjectRelativePath(const fs::path& projectFolder, const fs::path& chosen) {
-    fs::path base = fs::absolute(projectFolder).lexically_normal();
-    fs::path target = fs::absolute(chosen).lexically_normal();
-    fs::path rel = target.lexically_relative(base);
+    std::error_code ec;
+    fs::path target = fs::absolute(chosen, ec).lexically_normal();
+    if (ec) target = chosen.lexically_normal();
+    // Without a project folder there is nothing to be relative to.
+    fs::path rel;
+    if (!projectFolder.empty()) {
+        fs::path base = fs::absolute(projectFolder, ec).lexically_normal();
+        if (!ec) rel = target.lexically_relative(base);
+    }
     std::u16string text;
     if (rel.empty()) {
         text = PathToText(target);

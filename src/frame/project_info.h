@@ -35,6 +35,9 @@ struct StartupState {
     bool failedStart = false;        // loading the project failed
     bool saveSlidersAtExit = false;  // set once the main window was built for a loaded project
     std::filesystem::path projectPath;
+    // The name the new-project dialog offers: a connected board's robot name, when the board
+    // did not match the project; cleared by the "ロボットプロジェクトの新規作成..." command.
+    std::u16string suggestedRobotName;
 };
 
 }  // namespace pelvano

@@ -52,8 +52,8 @@ ToolbarModel BuildToolbarModel(const DisplaySettings& settings) {
     ToolbarModel model;
     int x = 0;
     auto separator = [&] {
-        model.entries.push_back({-1, {x, kToolbarButtonTop, kToolbarSeparatorWidth,
-                                      kToolbarButtonHeight}});
+        model.entries.push_back(
+            {-1, {x, kToolbarButtonTop, kToolbarSeparatorWidth, kToolbarButtonHeight}});
         x += kToolbarSeparatorWidth;
     };
     separator();
@@ -104,15 +104,14 @@ void ClearPlaySettings(Program& program) {
 }
 
 int StepLoopCount(Program& program, int delta) {
-    const int value = std::clamp(program.play.loopCount.load() + delta, kLoopCountMin,
-                                 kLoopCountMax);
+    const int value =
+        std::clamp(program.play.loopCount.load() + delta, kLoopCountMin, kLoopCountMax);
     program.play.loopCount.store(value);
     return value;
 }
 
 int StepOverridePercent(Program& program, int delta) {
-    const int value =
-        std::clamp(GetOverridePercent(program) + delta, kOverrideMin, kOverrideMax);
+    const int value = std::clamp(GetOverridePercent(program) + delta, kOverrideMin, kOverrideMax);
     SetOverridePercent(program, value);
     return value;
 }

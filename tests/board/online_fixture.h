@@ -47,14 +47,18 @@ public:
         if (hook) hook(id);
         return ScriptedHost::ShowMessageBox(id, text, icon, buttons, owner);
     }
-    void RedrawPoseArea(bool layout) override { Locked([&] { ScriptedHost::RedrawPoseArea(layout); }); }
+    void RedrawPoseArea(bool layout) override {
+        Locked([&] { ScriptedHost::RedrawPoseArea(layout); });
+    }
     void RedrawMotionArea(bool layout) override {
         Locked([&] {
             ScriptedHost::RedrawMotionArea(layout);
             if (onMotionRedraw) onMotionRedraw();
         });
     }
-    void RefreshMenuState() override { Locked([&] { ScriptedHost::RefreshMenuState(); }); }
+    void RefreshMenuState() override {
+        Locked([&] { ScriptedHost::RefreshMenuState(); });
+    }
     void SetPlaybackLock(bool locked) override {
         Locked([&] {
             ScriptedHost::SetPlaybackLock(locked);
@@ -122,8 +126,7 @@ protected:
         }
     }
 
-    // Connects and waits until the connection thread has sent the pose of the moment of
-    // connecting (twice).
+    // Connects; the connection thread then runs.
     void GoOnline() {
         ASSERT_TRUE(Connect(program));
         ASSERT_TRUE(program.board.boardOnline.load());

@@ -94,9 +94,9 @@ TEST(CounterGlyphs, LastThreeDigitsAndNone) {
         bool negativeIsNone;
         int g0, g1, g2;
     } cases[] = {
-        {0, false, 0, 0, 0},     {7, false, 0, 0, 7},    {42, true, 0, 4, 2},
-        {239, false, 2, 3, 9},   {1000, false, 0, 0, 0}, {1234, false, 2, 3, 4},
-        {-1, true, 10, 10, 10},  {-7, true, 10, 10, 10},
+        {0, false, 0, 0, 0},    {7, false, 0, 0, 7},    {42, true, 0, 4, 2},
+        {239, false, 2, 3, 9},  {1000, false, 0, 0, 0}, {1234, false, 2, 3, 4},
+        {-1, true, 10, 10, 10}, {-7, true, 10, 10, 10},
     };
     for (const Case& c : cases) {
         const CounterGlyphs g = CounterGlyphsFor(c.value, c.negativeIsNone);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "editing/pose_area_text.h"
 #include "editing_fixture.h"
 #include "frame/text.h"
@@ -451,6 +453,12 @@ TEST_F(PoseAreaModelTest, BandSelectsTheSlidersItTouches) {
     ASSERT_TRUE(model.band().has_value());
     model.LeftButtonUp({10, 200}, 0);
     EXPECT_FALSE(model.band().has_value());
+
+    // A release that went elsewhere: the first move without the button ends the band.
+    model.LeftButtonDown({10, 20}, kKeyLeftButton);
+    model.MouseMove({30, 95}, 0);
+    EXPECT_EQ(model.state(), PoseAreaState::Idle);
+    EXPECT_TRUE(Selected().empty());
 
     // Ctrl adds to what is selected.
     program.sliders.defs[4].flagsA |= kSliderSelected;

@@ -40,8 +40,9 @@ TEST_F(AutoDemoEditorTest, ChosenFilesGoInAtTheFocusInReverseOrder) {
     host.multiChoices.push_back({dir / "new" / "a.txt", dir / "new" / "b.txt", dir / "c.txt"});
     ASSERT_TRUE(editor.AddMotions());
 
-    EXPECT_EQ(Motions(editor), (std::vector<std::u16string>{u"m0.txt", u".\\c.txt", u".\\new\\b.txt",
-                                                            u".\\new\\a.txt", u"m1.txt"}));
+    EXPECT_EQ(Motions(editor),
+              (std::vector<std::u16string>{u"m0.txt", u".\\c.txt", u".\\new\\b.txt",
+                                           u".\\new\\a.txt", u"m1.txt"}));
     EXPECT_EQ(editor.script().entries[1].loops, 1);
     EXPECT_EQ(editor.Rows()[2].fileName, u"b.txt");
     EXPECT_TRUE(editor.modified());
@@ -104,14 +105,14 @@ TEST_F(AutoDemoEditorTest, SelectedRowsMoveAsABlockUnlessAtTheEdge) {
     editor.selection().Select({2, 3});
     editor.selection().SetFocus(3);
     ASSERT_TRUE(editor.MoveUp());
-    EXPECT_EQ(Motions(editor), (std::vector<std::u16string>{u"m0.txt", u"m2.txt", u"m3.txt",
-                                                            u"m1.txt", u"m4.txt"}));
+    EXPECT_EQ(Motions(editor),
+              (std::vector<std::u16string>{u"m0.txt", u"m2.txt", u"m3.txt", u"m1.txt", u"m4.txt"}));
     EXPECT_EQ(editor.selection().Selected(), (std::vector<int>{1, 2}));
     EXPECT_EQ(editor.selection().focus(), 2);
     ASSERT_TRUE(editor.MoveDown());
     ASSERT_TRUE(editor.MoveDown());
-    EXPECT_EQ(Motions(editor), (std::vector<std::u16string>{u"m0.txt", u"m1.txt", u"m4.txt",
-                                                            u"m2.txt", u"m3.txt"}));
+    EXPECT_EQ(Motions(editor),
+              (std::vector<std::u16string>{u"m0.txt", u"m1.txt", u"m4.txt", u"m2.txt", u"m3.txt"}));
     EXPECT_EQ(editor.selection().Selected(), (std::vector<int>{3, 4}));
     EXPECT_TRUE(editor.modified());
 
@@ -153,7 +154,8 @@ TEST_F(AutoDemoEditorTest, AnExistingFileIsReplacedOnlyAfterMessage202) {
     host.Answer(MsgAnswer::No);
     EXPECT_FALSE(editor.Save());
     EXPECT_EQ(ReadBytes(dir / "demo.rsc"), before);
-    EXPECT_EQ(host.messages().back().text, u"demo.rsc\r\nこのファイルは存在します。上書きしますか?");
+    EXPECT_EQ(host.messages().back().text,
+              u"demo.rsc\r\nこのファイルは存在します。上書きしますか?");
 
     // An empty name asks for the file first; a file chosen there is confirmed as well.
     editor.SetFileName(u"");
@@ -210,7 +212,8 @@ TEST_F(AutoDemoEditorTest, AFailedWriteIsReportedAndKeepsTheEdits) {
     host.defaultAnswer = MsgAnswer::Yes;
     EXPECT_FALSE(editor.Save());
     EXPECT_EQ(host.messages().back().id, 901);
-    EXPECT_EQ(host.messages().back().text, u"ファイルの保存に失敗しました。\r\nno folder\\demo.rsc");
+    EXPECT_EQ(host.messages().back().text,
+              u"ファイルの保存に失敗しました。\r\nno folder\\demo.rsc");
     EXPECT_TRUE(editor.modified());
     EXPECT_EQ(editor.ResultPath(), u"");
 

@@ -19,8 +19,8 @@ AutoDemoScript SampleScript() {
     AutoDemoScript script;
     script.memo = u"歩行デモ";
     script.startupMotion = u"motion\\start.txt";
-    script.entries = {{u"motion\\walk.txt", 3}, {u"..\\shared\\bow.txt", kLoopForever},
-                      {u"motion\\walk.txt", 0}};
+    script.entries = {
+        {u"motion\\walk.txt", 3}, {u"..\\shared\\bow.txt", kLoopForever}, {u"motion\\walk.txt", 0}};
     return script;
 }
 

@@ -40,8 +40,12 @@ TEST_F(OperationMapEditorTest, LabelsFollowTheControllerAndTheCurrentMap) {
     editor.SetControllerType(kControllerPadrix);
     const std::vector<std::u16string> padrix = Labels(editor);
     const std::pair<int, const char16_t*> expected[] = {
-        {9, u"①ボタン"}, {12, u"④ボタン"}, {13, u"(disable)"}, {14, u"⑤ボタン"},
-        {16, u"(disable)"}, {18, u"マップ['B']への移行モーション"},
+        {9, u"①ボタン"},
+        {12, u"④ボタン"},
+        {13, u"(disable)"},
+        {14, u"⑤ボタン"},
+        {16, u"(disable)"},
+        {18, u"マップ['B']への移行モーション"},
         {20, u"マップ[(disable)]への移行モーション"}};
     for (const auto& [row, label] : expected) EXPECT_EQ(padrix[row], label) << row;
     EXPECT_EQ(editor.MapChoices()[0], u"SW1='A':");
@@ -110,7 +114,8 @@ TEST_F(OperationMapEditorTest, SaveCheckNeedsAnIdlingMotionInEveryEnabledMap) {
     editor.SetFileName(u"map.rsc");
     EXPECT_FALSE(editor.Save());
     ASSERT_EQ(host.messageIds(), std::vector<int>{303});
-    EXPECT_EQ(host.messages()[0].text, u"SELECT+△のマップにアイドリングモーションを割り当ててください。");
+    EXPECT_EQ(host.messages()[0].text,
+              u"SELECT+△のマップにアイドリングモーションを割り当ててください。");
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Error);
 
     // One box per map without an idling motion.
@@ -121,7 +126,8 @@ TEST_F(OperationMapEditorTest, SaveCheckNeedsAnIdlingMotionInEveryEnabledMap) {
     host.ClearMessages();
     EXPECT_FALSE(editor.SaveCheck());
     EXPECT_EQ(host.messageIds(), (std::vector<int>{303, 303, 303}));
-    EXPECT_EQ(host.messages()[1].text, u"SELECT+×のマップにアイドリングモーションを割り当ててください。");
+    EXPECT_EQ(host.messages()[1].text,
+              u"SELECT+×のマップにアイドリングモーションを割り当ててください。");
 
     // Unticking the boxes counts at once; with no map left, message 308 and nothing written.
     for (int k : {0, 2, 3}) {
@@ -178,7 +184,7 @@ TEST_F(OperationMapEditorTest, OpenAndCloseSequences) {
     host.ClearMessages();
     host.Answer(MsgAnswer::Yes);  // 203
     host.ChooseFile(dir / "map.rsc");
-    host.Answer(MsgAnswer::No);   // 202
+    host.Answer(MsgAnswer::No);  // 202
     EXPECT_FALSE(editor.Close());
     EXPECT_EQ(host.messageIds(), (std::vector<int>{203, 202}));
     EXPECT_EQ(ReadBytes(dir / "map.rsc"), before);
@@ -219,8 +225,9 @@ TEST_F(OperationMapEditorTest, ThresholdDialogAcceptsOnly16BitNumbers) {
         int16_t stored;
     };
     const Case cases[] = {
-        {u"32768", 176, 0},      {u"12a", 175, 0},       {u"-32769", 176, 0},
-        {u"1e3", 175, 0},        {u" -32768", 0, -32768}, {u"+32767", 0, 32767},
+        {u"32768", 176, 0},      {u"12a", 175, 0},
+        {u"-32769", 176, 0},     {u"1e3", 175, 0},
+        {u" -32768", 0, -32768}, {u"+32767", 0, 32767},
         {u"12.9", 0, 12},        {u"99999999999999999999", 176, 0},
     };
     for (const Case& c : cases) {

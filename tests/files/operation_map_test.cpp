@@ -59,11 +59,12 @@ TEST(OperationMapFile, WritesTheFileByteForByteAndReadsItBack) {
     rows0[0] = "[1]-[0]-[[motion\\idle.txt]]";
     rows0[26] = "[1]-[1]-[[motion\\fall.txt]]";
     rows2[7] = "[0]-[1]-[[..\\walk.txt]]";
-    const std::string expected = "SCRIPT:[[PROPOMAP_V1]]\n\n" +
-                                 ExpectedMapText(0, "歩行", 1, rows0, {"", "", "", "[7]-[1295]-[3]"}) +
-                                 ExpectedMapText(1, "", 0, none, {"", "", "", ""}) +
-                                 ExpectedMapText(2, "", 1, rows2, {"[255]-[-32768]-[2]", "", "", ""}) +
-                                 ExpectedMapText(3, "", 0, none, {"", "", "", ""});
+    const std::string expected =
+        "SCRIPT:[[PROPOMAP_V1]]\n\n" +
+        ExpectedMapText(0, "歩行", 1, rows0, {"", "", "", "[7]-[1295]-[3]"}) +
+        ExpectedMapText(1, "", 0, none, {"", "", "", ""}) +
+        ExpectedMapText(2, "", 1, rows2, {"[255]-[-32768]-[2]", "", "", ""}) +
+        ExpectedMapText(3, "", 0, none, {"", "", "", ""});
     EXPECT_EQ(ReadBytes(dir / "map.rsc"), Utf16File(expected));
 
     OperationMap read;

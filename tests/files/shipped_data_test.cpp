@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "board/rom_settings.h"
+#include "editing/motion.h"
+#include "editing/pose_edit.h"
 #include "files/display_settings.h"
 #include "files/image_decoder.h"
 #include "frame/program.h"
@@ -223,10 +225,10 @@ TEST_F(ShippedHumanoid, HasPairedMirroredSidesAndAVoiceAxis) {
         EXPECT_EQ(p.attribute, s.attribute == kAttrRight ? kAttrLeft : kAttrRight) << axis;
         if (s.attribute != kAttrRight) continue;
         ++pairs;
-        // Mirror-mounted servos: the left side shows its values negated and runs the other
-        // way on screen, so both sides read alike; its range is the right side's mirrored.
-        EXPECT_FALSE(s.flagsB & kSliderSignInverted) << axis;
-        EXPECT_TRUE(p.flagsB & kSliderSignInverted) << axis;
+        // Mirror-mounted servos: the same sign-inversion setting on both sides, so copying
+        // and mirroring negate; the left side runs the other way on screen and its range is
+        // the right side's mirrored.
+        EXPECT_EQ(s.flagsB & kSliderSignInverted, p.flagsB & kSliderSignInverted) << axis;
         EXPECT_TRUE(p.flagsA & kSliderDisplayInverted) << axis;
         EXPECT_EQ(p.lowerLimit, -s.upperLimit) << axis;
         EXPECT_EQ(p.upperLimit, -s.lowerLimit) << axis;
@@ -244,6 +246,19 @@ TEST_F(ShippedHumanoid, HasPairedMirroredSidesAndAVoiceAxis) {
     EXPECT_EQ(Slider(voice).displayFormat, kFormatVoice);
     EXPECT_EQ(Slider(voice).lowerLimit, 0);
     EXPECT_EQ(program.rom.voiceOutput, 1);
+}
+
+// The reference poses are symmetric: mirroring one and copying either side onto the other
+// must give it back, which only holds when the pair rule negates for this robot's pairs.
+TEST_F(ShippedHumanoid, MirrorAndSideCopiesKeepASymmetricPose) {
+    for (auto operation : {&MirrorPose, &CopyLeftToRight, &CopyRightToLeft}) {
+        Pose before = GetCurrentPose(program);
+        operation(program);
+        Pose after = GetCurrentPose(program);
+        for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+            EXPECT_EQ(after.values[axis], before.values[axis]) << axis;
+        }
+    }
 }
 
 TEST_F(ShippedHumanoid, OffersTheUsualReferencePoses) {

@@ -154,7 +154,8 @@ TEST_F(VoiceFileTest, TableCheckReportsAndClearsBadEntriesInOrder) {
     EXPECT_EQ(messages[0].text, u"'missing.wav'\r\nこの音声ファイルを開くことができません");
     EXPECT_EQ(messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(messages[1].id, 321);
-    EXPECT_EQ(messages[1].text, u"'float.wav'\r\nこの音声ファイルのフォーマットには対応していません");
+    EXPECT_EQ(messages[1].text,
+              u"'float.wav'\r\nこの音声ファイルのフォーマットには対応していません");
     EXPECT_EQ(table.voices[3].path, u"");
     EXPECT_EQ(table.voices[7].path, u"");
     EXPECT_EQ(table.voices[7].enabled, 0);

@@ -40,7 +40,10 @@ protected:
     }
 
     void MarkModified() { SetStateFlags(program, kStateModified, true); }
-    void Play() { program.board.playState.store(kPlayPlaying); }
+    void Play() {
+        program.playback.playActive.store(true);
+        program.board.playState.store(kPlayPlaying);
+    }
     int PoseCount() const { return program.editing.motion.count(); }
 
     test::ScriptedHost host;
@@ -55,8 +58,8 @@ TEST_F(Commands, WhilePlayingOnlyStopServoAndOnlineAreCarriedOut) {
     MarkModified();
     Play();
     const int edits[] = {kCmdSelectAllSliders, kCmdCopySelectedPoses, kCmdPasteAtHead,
-                         kCmdDeletePoseAbove, kCmdSplitPose,         kCmdDeletePose,
-                         kCmdNewMotion,       kCmdSelectFirstPose,   kCmdMirrorPose};
+                         kCmdDeletePoseAbove,  kCmdSplitPose,         kCmdDeletePose,
+                         kCmdNewMotion,        kCmdSelectFirstPose,   kCmdMirrorPose};
     for (int id : edits) {
         EXPECT_EQ(HandleCommand(program, id), CommandResult::Done) << id;
         EXPECT_EQ(PoseCount(), 4) << id;
@@ -68,9 +71,16 @@ TEST_F(Commands, WhilePlayingOnlyStopServoAndOnlineAreCarriedOut) {
     // Exit is greyed during playback as well: the frame stays.
     EXPECT_EQ(HandleCommand(program, kCmdExit), CommandResult::Done);
 
-    // The servo command still runs (offline here, so it says so).
+    // The servo command still runs (offline here, so it says so); the online toggle refuses
+    // and puts its check back; Stop asks the play thread to stop.
     HandleCommand(program, kCmdServo);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{9});
+    const int refreshes = host.menuRefreshes;
+    HandleCommand(program, kCmdOnline);
+    EXPECT_EQ(host.messageIds(), (std::vector<int>{9, 290}));
+    EXPECT_GT(host.menuRefreshes, refreshes);
+    HandleCommand(program, kCmdStop);
+    EXPECT_FALSE(program.playback.playActive.load());
+    program.board.playState.store(kPlayIdle);
 }
 
 TEST_F(Commands, SaveChangesPromptGuardsNewOpenAndImport) {
@@ -182,10 +192,7 @@ TEST_F(Commands, PlaybackLockLeavesOnlyStopAndServo) {
         if (MenuCommandState(program, b.commandId, true).enabled) enabledLocked.insert(b.commandId);
         if (MenuCommandState(program, b.commandId, false).enabled) enabledFree.insert(b.commandId);
     }
-    // Stop stays greyed while this build has no playback.
-    std::set<int> expected{kCmdServo};
-    if (CommandAvailable(program, kCmdStop)) expected.insert(kCmdStop);
-    EXPECT_EQ(enabledLocked, expected);
+    EXPECT_EQ(enabledLocked, (std::set<int>{kCmdStop, kCmdServo}));
     EXPECT_FALSE(enabledFree.count(kCmdStop));
     EXPECT_TRUE(enabledFree.count(kCmdServo));
     EXPECT_TRUE(enabledFree.count(kCmdNewMotion));

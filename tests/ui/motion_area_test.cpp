@@ -1,6 +1,8 @@
 // The motion area on the shipped humanoid project, driven with synthetic mouse and wheel
 // events on the offscreen platform: number clicks, the band, the spins, the knob, the wheel,
 // the repeat timer, the context menu, scrolling and what a paint changes in the back buffer.
+#include "editing/ui/motion_area.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -12,7 +14,6 @@
 
 #include "editing/history.h"
 #include "editing/motion.h"
-#include "editing/ui/motion_area.h"
 #include "files/skin_store.h"
 #include "files/ui/qt_image_decoder.h"
 #include "frame/program.h"
@@ -57,8 +58,7 @@ struct Editor {
     const MotionSkinSizes& skins() { return area->model().skinSizes(); }
     // Client coordinates of the model to widget coordinates.
     QPoint At(int x, int documentY) {
-        return area->clientRect().topLeft() +
-               QPoint(x, documentY - area->model().scrollPos());
+        return area->clientRect().topLeft() + QPoint(x, documentY - area->model().scrollPos());
     }
     QPoint Number(int i) { return At(row(i).numberX + 5, row(i).top + 5); }
     QPoint Knob(int i) { return At(row(i).knobX + skins().knobWidth / 2, row(i).top + 5); }
@@ -68,8 +68,7 @@ struct Editor {
         return At(x, row(i).top + 5);
     }
     QPoint Spin(int spinX, int i, bool upper) {
-        return At(spinX + skins().spinWidth / 2,
-                  row(i).top + (upper ? 2 : skins().spinHeight - 2));
+        return At(spinX + skins().spinWidth / 2, row(i).top + (upper ? 2 : skins().spinHeight - 2));
     }
     std::vector<int> Selected() {
         std::vector<int> out;
@@ -341,6 +340,22 @@ private slots:
         QVERIFY(!CanUndo(e.program));
     }
 
+    // The release may never arrive: the popup menu or playback takes the mouse away.
+    void holdEndsWhenTheMouseIsTakenAway() {
+        Editor e(3);
+        const QPoint up = e.Spin(e.row(0).timeSpinX, 0, true);
+        e.Press(up);
+        QTest::mousePress(e.area.get(), Qt::RightButton, {}, up);
+        QVERIFY(!e.area->repeatTimerActive());
+        QCOMPARE(e.area->model().state(), MotionAreaState::Idle);
+
+        e.Press(up);
+        QVERIFY(e.area->repeatTimerActive());
+        e.area->setEnabled(false);
+        QVERIFY(!e.area->repeatTimerActive());
+        QCOMPARE(int(e.pose(0).time), 12);
+    }
+
     void holdEndsWhenThePoseIsRemoved() {
         Editor e(3);
         e.Press(e.Spin(e.row(2).timeSpinX, 2, true));
@@ -369,9 +384,8 @@ private slots:
             for (int x = 0; x < e.area->model().clientWidth(); ++x) {
                 if (before.pixel(x, y) == after.pixel(x, y)) continue;
                 ++changed;
-                QVERIFY2(y >= top && y < bottom, qPrintable(QStringLiteral("pixel %1,%2")
-                                                                .arg(x)
-                                                                .arg(y)));
+                QVERIFY2(y >= top && y < bottom,
+                         qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         }
         QVERIFY(changed > 0);
@@ -380,8 +394,7 @@ private slots:
         e.motion().nodes[7]->selected = 1;
         e.Paint();
         const QPoint onBar(e.row(7).barX + 1, top + 1);
-        QCOMPARE(e.area->backBuffer().pixel(onBar) & 0xFFFFFFu,
-                 ~plain.pixel(onBar) & 0xFFFFFFu);
+        QCOMPARE(e.area->backBuffer().pixel(onBar) & 0xFFFFFFu, ~plain.pixel(onBar) & 0xFFFFFFu);
         e.motion().nodes[7]->selected = 0;
         e.Paint();
         QCOMPARE(e.area->backBuffer(), plain);
@@ -457,10 +470,10 @@ private slots:
         const MotionSkinSizes& s = e.skins();
         const QImage& buffer = e.area->backBuffer();
         const QPoint inLamp(s.signalHalf() / 2, s.signalHeight / 2);
-        const QRgb lit = buffer.pixel(QPoint(e.row(3).signalX, e.area->model().RowClientTop(3)) +
-                                      inLamp);
-        const QRgb unlit = buffer.pixel(
-            QPoint(e.row(4).signalX, e.area->model().RowClientTop(4)) + inLamp);
+        const QRgb lit =
+            buffer.pixel(QPoint(e.row(3).signalX, e.area->model().RowClientTop(3)) + inLamp);
+        const QRgb unlit =
+            buffer.pixel(QPoint(e.row(4).signalX, e.area->model().RowClientTop(4)) + inLamp);
         QVERIFY(lit != unlit);
         QCOMPARE(buffer.pixel(QPoint(e.row(2).signalX, e.area->model().RowClientTop(2)) + inLamp),
                  unlit);
@@ -469,8 +482,7 @@ private slots:
     void tooltipNamesTheRow() {
         Editor e(3);
         e.pose(1).nextPose = 2;
-        const std::u16string text =
-            e.area->model().TooltipText(e.row(1).timeX, e.row(1).top + 4);
+        const std::u16string text = e.area->model().TooltipText(e.row(1).timeX, e.row(1).top + 4);
         QCOMPARE(QString::fromStdU16String(text),
                  QString::fromUtf8("ポーズ 1　時間 11　next 2　break なし"));
     }

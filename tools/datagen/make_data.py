@@ -367,9 +367,10 @@ def humanoid_model(layout):
           attribute=ATTR_CENTRE, lower=degrees(-60), upper=degrees(60))
 
     # Pairs. Left servos are mounted as the mirror image of the right ones, so a symmetric
-    # pose stores opposite values on the two sides: the left sliders are sign-inverted,
-    # which shows both sides with the same sign, and display-inverted, so that on both
-    # sides the knob moves right as the shown value grows.
+    # pose stores opposite values on the two sides. Neither side is sign-inverted: the pair
+    # rule negates a copied or mirrored value when both sliders of a pair have the same
+    # sign-inversion setting, which is what mirror-mounted servos need. The left sliders
+    # are display-inverted, so their knobs move as the mirror image of the right ones.
     for right_base, left_base, joints, rows in ((RIGHT_ARM, LEFT_ARM, ARM, arm_rows),
                                                 (RIGHT_LEG, LEFT_LEG, LEG, leg_rows)):
         for i, (stem, low, high, positive, negative) in enumerate(joints):
@@ -383,7 +384,6 @@ def humanoid_model(layout):
                   text=TEXT_LEFT, attribute=ATTR_LEFT, partner=r,
                   lower=-degrees(high), upper=-degrees(low))
             sliders[l].flags_a = FLAG_A_DISPLAY_INVERTED
-            sliders[l].flags_b |= FLAG_B_SIGN_INVERTED
 
     joints = humanoid_axes()
 

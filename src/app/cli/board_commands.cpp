@@ -142,6 +142,7 @@ void AddBoardCommands(CLI::App& app, int& status) {
     CLI::App* board = app.add_subcommand(
         "board", "A KB-TQ220 board (the one PELVANO_BOARD names; default: the virtual board)");
     board->require_subcommand(1);
+    AddBoardWriteCommands(*board, status);
     AddBoardPlayCommand(*board, status);
 
     CLI::App* show = board->add_subcommand(

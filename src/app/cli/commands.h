@@ -10,6 +10,8 @@ namespace pelvano::cli {
 void AddProjectCommands(CLI::App& app, int& status);
 void AddMotionCommands(CLI::App& app, int& status);
 void AddBoardCommands(CLI::App& app, int& status);
+// `board write` and `board firmware`, added to the board group.
+void AddBoardWriteCommands(CLI::App& board, int& status);
 // `board play`, added to the board group by AddBoardCommands.
 void AddBoardPlayCommand(CLI::App& board, int& status);
 void AddRomCommands(CLI::App& app, int& status);

@@ -29,9 +29,11 @@ const char* IconWord(MsgIcon icon) {
 MsgAnswer ConsoleHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
                                       MsgButtons buttons, MsgOwner) {
     ++messageCount;
-    std::string line = ToUtf8(text);
-    for (size_t p = line.find("\r\n"); p != std::string::npos; p = line.find("\r\n", p)) {
-        line.replace(p, 2, " ");
+    // One line per message: the text's line breaks become blanks.
+    std::string line;
+    for (char c : ToUtf8(text)) {
+        if (c == '\r') continue;
+        line += c == '\n' ? ' ' : c;
     }
     err_ << IconWord(icon) << " " << id << ": " << line;
     MsgAnswer answer = MsgAnswer::Ok;

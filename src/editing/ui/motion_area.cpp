@@ -40,8 +40,7 @@ struct SkinImages {
             if (!skin) continue;
             image[static_cast<size_t>(kind)] =
                 QImage(reinterpret_cast<const uchar*>(skin->pixels.data()), skin->width,
-                       skin->height, static_cast<qsizetype>(skin->width) * 4,
-                       QImage::Format_RGB32);
+                       skin->height, static_cast<qsizetype>(skin->width) * 4, QImage::Format_RGB32);
         }
     }
     const QImage& operator[](int kind) const { return image[static_cast<size_t>(kind)]; }
@@ -119,7 +118,7 @@ MotionArea::MotionArea(Program& program, QWidget* parent)
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (syncingScrollBar_) return;
         model_.Scroll(ScrollAction::Track, value);
-        update();
+        UpdateClient();
     });
 
     repeatTimer_.setSingleShot(true);
@@ -168,13 +167,13 @@ unsigned MotionArea::KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
 
 void MotionArea::Redraw(bool layout) {
     if (layout) RequestMotionAreaLayout(program_);
-    update();
+    UpdateClient();
 }
 
 void MotionArea::Wheel(int notches, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     if (notches == 0) return;
     model_.Wheel(notches, KeysOf(buttons, modifiers));
-    update();
+    UpdateClient();
 }
 
 void MotionArea::RepeatTimerFired() {
@@ -184,18 +183,25 @@ void MotionArea::RepeatTimerFired() {
     } else {
         repeatTimer_.stop();
     }
-    update();
+    UpdateClient();
 }
 
+// Touches the scroll bar only when something changed, so a paint does not repaint it.
 void MotionArea::SyncScrollBar() {
     syncingScrollBar_ = true;
-    scrollBar_->setRange(0, model_.scrollLimit());
-    scrollBar_->setPageStep(std::max(1, model_.page()));
+    const int limit = model_.scrollLimit();
+    if (scrollBar_->maximum() != limit || scrollBar_->minimum() != 0) {
+        scrollBar_->setRange(0, limit);
+    }
+    const int page = std::max(1, model_.page());
+    if (scrollBar_->pageStep() != page) scrollBar_->setPageStep(page);
     scrollBar_->setValue(model_.scrollPos());
     // Stays on screen when nothing can scroll, greyed.
-    scrollBar_->setEnabled(model_.scrollLimit() > 0);
+    if (scrollBar_->isEnabled() != (limit > 0)) scrollBar_->setEnabled(limit > 0);
     syncingScrollBar_ = false;
 }
+
+void MotionArea::UpdateClient() { update(clientRect()); }
 
 void MotionArea::RenderBackBuffer() {
     if (backBuffer_.isNull()) return;
@@ -247,7 +253,21 @@ bool MotionArea::event(QEvent* event) {
         }
         return true;
     }
+    // A release that never comes (a message box took the mouse, the area was disabled for
+    // playback or hidden) must not leave a spin stepping on its own.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate || type == QEvent::Hide ||
+        (type == QEvent::EnabledChange && !isEnabled())) {
+        EndHold();
+    }
     return QWidget::event(event);
+}
+
+void MotionArea::EndHold() {
+    repeatTimer_.stop();
+    if (model_.state() == MotionAreaState::Idle) return;
+    model_.LeftButtonUp();
+    UpdateClient();
 }
 
 void MotionArea::paintEvent(QPaintEvent* /*event*/) {
@@ -269,7 +289,7 @@ void MotionArea::resizeEvent(QResizeEvent* /*event*/) {
         // The old buffer's band is gone with it.
         model_.drawnBand().reset();
         if (MakeBackBuffer(client.size())) RequestMotionAreaLayout(program_);
-        update();
+        UpdateClient();
     }
 }
 
@@ -281,8 +301,10 @@ void MotionArea::mousePressEvent(QMouseEvent* event) {
             model_.LeftButtonDown(at.x(), at.y(), KeysOf(event->buttons(), event->modifiers()));
         // A spin steps once at the press, again after 500 ms, then every 50 ms.
         if (spin) RepeatTimerFired();
-        update();
+        UpdateClient();
     } else if (event->button() == Qt::RightButton) {
+        // The menu takes the mouse; a spin held meanwhile would go on stepping.
+        EndHold();
         emit contextMenuRequested(kContextMenu, event->globalPosition().toPoint());
     }
 }
@@ -292,14 +314,14 @@ void MotionArea::mouseMoveEvent(QMouseEvent* event) {
     if (state != MotionAreaState::KnobDrag && state != MotionAreaState::BandSelect) return;
     const QPoint at = ToClient(event->position());
     model_.MouseMove(at.x(), at.y(), KeysOf(event->buttons(), event->modifiers()));
-    update();
+    UpdateClient();
 }
 
 void MotionArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     model_.LeftButtonUp();
     repeatTimer_.stop();
-    update();
+    UpdateClient();
 }
 
 // The second press of a double click is no new press: the row under it is not clicked again.

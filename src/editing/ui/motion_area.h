@@ -65,6 +65,10 @@ private:
     void RenderBackBuffer();
     bool MakeBackBuffer(QSize size);
     void SyncScrollBar();
+    // Ends a spin hold, a knob drag or a band as a release of the button would.
+    void EndHold();
+    // Schedules a paint of the rows (not of the scroll bar beside them).
+    void UpdateClient();
     QPoint ToClient(QPointF widgetPos) const;
 
     Program& program_;

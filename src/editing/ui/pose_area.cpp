@@ -242,14 +242,7 @@ const PoseArea::FontEntry& PoseArea::FontFor(const SliderFont& desc) {
     for (const FontEntry& entry : fonts_) {
         if (SameFont(entry.desc, desc)) return entry;
     }
-    FontEntry entry;
-    entry.desc = desc;
-    entry.font = SliderQFont(desc);
-    const QFontMetrics metrics(entry.font);
-    entry.ascent = metrics.ascent();
-    entry.height = metrics.height();
-    fonts_.push_back(std::move(entry));
-    return fonts_.back();
+    return fonts_.emplace_back(desc);
 }
 
 void PoseArea::FillBackground(QPainter& painter, QRect viewRect, const Skins& skins) const {
@@ -266,11 +259,11 @@ void PoseArea::FillBackground(QPainter& painter, QRect viewRect, const Skins& sk
 QRect PoseArea::DrawText(QPainter& painter, QPoint topLeft, const QString& text,
                          const FontEntry& font, const SliderDef& def) {
     if (text.isEmpty()) return {};
-    const QRect box(topLeft, QSize(QFontMetrics(font.font).horizontalAdvance(text), font.height));
+    const QRect box(topLeft, QSize(font.metrics.horizontalAdvance(text), font.metrics.height()));
     painter.fillRect(box, ToQColor(def.textBackColor));
     painter.setFont(font.font);
     painter.setPen(ToQColor(def.textColor));
-    painter.drawText(topLeft.x(), topLeft.y() + font.ascent, text);
+    painter.drawText(topLeft.x(), topLeft.y() + font.metrics.ascent(), text);
     return box;
 }
 
@@ -289,27 +282,32 @@ void PoseArea::DrawSlider(QPainter& painter, int axis, const Skins& skins) {
     covered |= DrawText(painter, QPoint(def.x + s.spinWidth, def.y + s.sliderHeight / 2),
                         ToQString(SliderValueText(program_, axis, value)), font, def);
     if (def.flagsB & kSliderShowName) {
-        covered |= DrawText(painter, QPoint(def.x, def.y - s.sliderHeight / 2 - font.height),
-                            ToQString(def.name), font, def);
+        covered |=
+            DrawText(painter, QPoint(def.x, def.y - s.sliderHeight / 2 - font.metrics.height()),
+                     ToQString(def.name), font, def);
     }
     const QString right = ToQString(inverted ? def.lowerText : def.upperText);
     const QString left = ToQString(inverted ? def.upperText : def.lowerText);
-    const int sideY = def.y - font.height / 2;
+    const int sideY = def.y - font.metrics.height() / 2;
     covered |=
         DrawText(painter, QPoint(def.x + s.spinWidth + s.sliderWidth, sideY), right, font, def);
-    covered |=
-        DrawText(painter, QPoint(def.x - QFontMetrics(font.font).horizontalAdvance(left), sideY),
-                 left, font, def);
+    covered |= DrawText(painter, QPoint(def.x - font.metrics.horizontalAdvance(left), sideY), left,
+                        font, def);
 
     const QRect spin(g.spinX, g.spinY, s.spinWidth, s.spinHeight);
     DrawPart(painter, skins.spin, spin, Part::Spin);
     covered |= spin;
     if (g.live && g.liveKnobX + s.knobWidth >= g.barX && g.liveKnobX <= g.barX + s.sliderWidth) {
-        // The board's value: the knob combined with what is below by AND, a darker knob.
+        // The board's value: the knob combined with what is below by AND, a darker knob. It
+        // sits two pixels lower than the knob; what would reach below the bar is cut off, so
+        // it never darkens the value text.
         const QRect live(g.liveKnobX, g.liveKnobY, s.knobWidth, s.knobHeight);
+        painter.save();
+        painter.setClipRect(QRect(g.barX, g.barY, s.sliderWidth, s.sliderHeight),
+                            Qt::IntersectClip);
         painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
         DrawPart(painter, skins.knob, live, Part::Knob);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.restore();
         covered |= live;
     }
     const QRect knob(g.knobX, g.knobY, s.knobWidth, s.knobHeight);
@@ -340,7 +338,11 @@ void PoseArea::DrawPoseArea(QPainter& painter) {
     const bool full = model_.Layout(PoseSkinSizesOf(*held), area.width(), area.height());
     const QRect view(QPoint(0, 0), ClientRect().size());
     const int offset = scrollY();
-    if (full) FillBackground(painter, view, skins);
+    if (full) {
+        // Fonts the sliders no longer use pile up only as the slider dialog changes them.
+        if (fonts_.size() > AXIS_COUNT) fonts_.clear();
+        FillBackground(painter, view, skins);
+    }
 
     painter.save();
     painter.translate(0, -offset);
@@ -446,6 +448,11 @@ void PoseArea::SyncRepeatTimer() {
 }
 
 void PoseArea::RepeatTimerFired() {
+    // A window that took the mouse while the spin was held (a message box) keeps its release
+    // from us; the repeat ends with the button, not at the slider's limit.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        model_.LeftButtonUp(AreaPoint{}, 0);
+    }
     model_.RepeatTimer();
     SyncRepeatTimer();
     update();

@@ -5,14 +5,15 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <optional>
-#include <vector>
 
 #include "editing/pose_area_model.h"
 #include "frame/slider_defs.h"
@@ -73,10 +74,10 @@ protected:
 private:
     struct Skins;
     struct FontEntry {
+        explicit FontEntry(const SliderFont& d) : desc(d), font(SliderQFont(d)), metrics(font) {}
         SliderFont desc;
         QFont font;
-        int ascent = 0;
-        int height = 0;
+        QFontMetrics metrics;
     };
 
     bool MakeBackBuffer(QSize size);
@@ -103,7 +104,8 @@ private:
     std::array<QRect, AXIS_COUNT> drawnRects_{};
     // The rubber band as the back buffer holds it (XOR-drawn, erased by drawing it again).
     std::optional<QRect> drawnBand_;
-    std::vector<FontEntry> fonts_;
+    // The fonts of the sliders; a deque, so an entry stays where it is while others join.
+    std::deque<FontEntry> fonts_;
     QPoint lastTooltipPos_;
     int wheelRemainder_ = 0;
 };

@@ -19,8 +19,8 @@ constexpr const char* kReferenceProperty = "pelvanoReferencePose";
 // `liveKeys` makes the accelerator work; otherwise it is only shown beside the text.
 QAction* CommandAction(Program& program, int menuId, int commandId, QObject* parent,
                        bool liveKeys) {
-    auto* a = new QAction(ToQString(MenuCommandText(program.resources(), menuId, commandId)),
-                          parent);
+    auto* a =
+        new QAction(ToQString(MenuCommandText(program.resources(), menuId, commandId)), parent);
     a->setObjectName(QStringLiteral("id%1").arg(commandId));
     a->setProperty(kCommandProperty, commandId);
     const std::u16string_view key = AcceleratorKey(program.resources(), commandId);
@@ -38,8 +38,8 @@ struct PopulateHooks {
     std::function<void(QMenu*)> submenu;
 };
 
-void PopulateMenu(Program& program, QMenu* menu, const MenuItem& popup, int menuId,
-                  bool liveKeys, const PopulateHooks& hooks) {
+void PopulateMenu(Program& program, QMenu* menu, const MenuItem& popup, int menuId, bool liveKeys,
+                  const PopulateHooks& hooks) {
     for (const MenuItem& item : popup.items) {
         switch (item.kind) {
             case MenuItemKind::Separator:

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "board/ui/progress_dialog.h"
+#include "board/ui/status_window.h"
 #include "frame/program.h"
 #include "frame/ui/qt_text.h"
 
@@ -121,8 +123,19 @@ std::optional<std::filesystem::path> QtHost::ChooseOpenFile(const FileDialogRequ
         QString start = PathToQString(r.folder);
         if (!r.fileName.empty()) start += '/' + ToQString(r.fileName);
         QString file = QFileDialog::getOpenFileName(owner_ ? owner_.data() : mainWindow_.data(),
-                                                    QString(), start, FilterOf(r));
+                                                    ToQString(r.title), start, FilterOf(r));
         if (!file.isEmpty()) result = QStringToPath(file);
+    });
+    return result;
+}
+
+std::vector<std::filesystem::path> QtHost::ChooseOpenFiles(const FileDialogRequest& r) {
+    std::vector<std::filesystem::path> result;
+    OnGuiThread([&] {
+        QStringList files = QFileDialog::getOpenFileNames(
+            owner_ ? owner_.data() : mainWindow_.data(), ToQString(r.title),
+            PathToQString(r.folder), FilterOf(r));
+        for (const QString& file : files) result.push_back(QStringToPath(file));
     });
     return result;
 }
@@ -130,7 +143,7 @@ std::optional<std::filesystem::path> QtHost::ChooseOpenFile(const FileDialogRequ
 std::optional<std::filesystem::path> QtHost::ChooseSaveFile(const FileDialogRequest& r) {
     std::optional<std::filesystem::path> result;
     OnGuiThread([&] {
-        QFileDialog dialog(owner_ ? owner_.data() : mainWindow_.data(), QString(),
+        QFileDialog dialog(owner_ ? owner_.data() : mainWindow_.data(), ToQString(r.title),
                            PathToQString(r.folder), FilterOf(r));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(ToQString(r.defaultExtension));
@@ -237,6 +250,79 @@ bool QtHost::WaitWhileServing(const std::function<bool()>& done,
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void QtHost::PostProjectChoice(std::u16string_view suggestedRobotName) {
+    if (!hooks_.projectChoice || !qApp) return;
+    // Posted: the connection thread goes on while the dialogs are open.
+    QMetaObject::invokeMethod(
+        qApp, [choice = hooks_.projectChoice, name = std::u16string(suggestedRobotName)] {
+            choice(name);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtHost::SetDialog(int dialogId, std::function<int(QWidget*)> run) {
+    dialogs_[dialogId] = std::move(run);
+}
+
+bool QtHost::HasDialog(int dialogId) const { return dialogs_.count(dialogId) != 0; }
+
+std::optional<int> QtHost::RunDialog(int dialogId) {
+    auto it = dialogs_.find(dialogId);
+    if (it == dialogs_.end()) return std::nullopt;
+    int result = 0;
+    OnGuiThread([&] { result = it->second(owner_ ? owner_.data() : mainWindow_.data()); });
+    return result;
+}
+
+void QtHost::ProgressOpen() {
+    OnGuiThread([this] {
+        if (progress_ || !program_) return;
+        auto* dialog = new ProgressDialog(*program_, owner_ ? owner_.data() : mainWindow_.data());
+        progress_ = dialog;
+        // The dialog owns the message boxes and takes the progress calls until it closes.
+        ownerBeforeProgress_ = owner_;
+        owner_ = dialog;
+        hooksBeforeProgress_.progressText = std::move(hooks_.progressText);
+        hooksBeforeProgress_.progressBar = std::move(hooks_.progressBar);
+        hooksBeforeProgress_.progressCancelled = std::move(hooks_.progressCancelled);
+        const QPointer<ProgressDialog> shown(dialog);
+        hooks_.progressText = [shown](std::u16string_view text) {
+            if (shown) shown->SetStatusText(text);
+        };
+        hooks_.progressBar = [shown](int percent) {
+            if (shown) shown->SetPercent(percent);
+        };
+        hooks_.progressCancelled = [shown] { return shown && shown->cancelled(); };
+        dialog->show();
+    });
+}
+
+void QtHost::ProgressCancelEnabled(bool enabled) {
+    OnGuiThread([&] {
+        if (progress_) progress_->SetCancelEnabled(enabled);
+    });
+}
+
+void QtHost::ProgressClose() {
+    OnGuiThread([this] {
+        if (!progress_) return;
+        hooks_.progressText = std::move(hooksBeforeProgress_.progressText);
+        hooks_.progressBar = std::move(hooksBeforeProgress_.progressBar);
+        hooks_.progressCancelled = std::move(hooksBeforeProgress_.progressCancelled);
+        owner_ = ownerBeforeProgress_;
+        progress_->Finish();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    });
+}
+
+bool QtHost::ShowStatusWindow() {
+    if (!program_) return false;
+    bool shown = false;
+    OnGuiThread([&] { shown = StatusWindow::Open(*program_, mainWindow_) != nullptr; });
+    return shown;
 }
 
 }  // namespace pelvano

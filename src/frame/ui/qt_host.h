@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 
 #include "frame/host.h"
 
 namespace pelvano {
 
 class Program;
+class ProgressDialog;
 
 // What the main window provides to the host; every callback is optional.
 struct MainWindowHooks {
@@ -25,6 +27,8 @@ struct MainWindowHooks {
     std::function<void(int)> progressBar;
     std::function<bool()> progressCancelled;
     std::function<void(const std::filesystem::path&)> playSound;
+    // The project choice a board with another robot name asks for, with that name.
+    std::function<void(std::u16string_view)> projectChoice;
 };
 
 class QtHost : public QObject, public Host {
@@ -42,6 +46,7 @@ public:
                              MsgOwner owner) override;
     std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest& request) override;
     std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest& request) override;
+    std::vector<std::filesystem::path> ChooseOpenFiles(const FileDialogRequest& request) override;
     std::optional<std::filesystem::path> ChooseFolder(std::u16string_view title,
                                                       const std::filesystem::path& start) override;
     void RedrawPoseArea(bool layout) override;
@@ -55,6 +60,13 @@ public:
     void ProgressText(std::u16string_view text) override;
     void ProgressBar(int percent) override;
     bool ProgressCancelled() override;
+    // The progress dialog 148: ProgressOpen shows it over the current owner, which it replaces
+    // until ProgressClose; meanwhile the three calls above reach it.
+    void ProgressOpen() override;
+    void ProgressCancelEnabled(bool enabled) override;
+    void ProgressClose() override;
+    // The status window over the main window; any thread (the window lives on the GUI one).
+    bool ShowStatusWindow() override;
     void PlaySound(const std::filesystem::path& file) override;
     bool StartInstance(const std::filesystem::path& program,
                        const std::vector<std::u16string>& arguments) override;
@@ -63,6 +75,13 @@ public:
     // on this thread, message boxes) are answered and joining it cannot deadlock.
     bool WaitWhileServing(const std::function<bool()>& done,
                           std::chrono::milliseconds limit) override;
+    void PostProjectChoice(std::u16string_view suggestedRobotName) override;
+
+    // Registers the Qt dialog with resource id `dialogId`; `run` shows it modally over
+    // `owner` and gives its end value. Commands that open a dialog stay greyed until then.
+    void SetDialog(int dialogId, std::function<int(QWidget* owner)> run);
+    bool HasDialog(int dialogId) const override;
+    std::optional<int> RunDialog(int dialogId) override;
 
 private:
     // Runs on the GUI thread; from another thread it waits there for the result.
@@ -72,6 +91,31 @@ private:
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> owner_;
     MainWindowHooks hooks_;
+    std::map<int, std::function<int(QWidget*)>> dialogs_;
+    // While the progress dialog is open: the dialog, and what it replaced.
+    QPointer<ProgressDialog> progress_;
+    QPointer<QWidget> ownerBeforeProgress_;
+    MainWindowHooks hooksBeforeProgress_;
+};
+
+// Every dialog of the program owns the message boxes while it is open and gives the previous
+// owner back when it closes. Nothing happens with a host that is not a QtHost.
+class OwnerWindowScope {
+public:
+    OwnerWindowScope(Host& host, QWidget* window) : host_(dynamic_cast<QtHost*>(&host)) {
+        if (!host_) return;
+        previous_ = host_->ownerWindow();
+        host_->SetOwnerWindow(window);
+    }
+    ~OwnerWindowScope() {
+        if (host_) host_->SetOwnerWindow(previous_);
+    }
+    OwnerWindowScope(const OwnerWindowScope&) = delete;
+    OwnerWindowScope& operator=(const OwnerWindowScope&) = delete;
+
+private:
+    QtHost* host_;
+    QPointer<QWidget> previous_;
 };
 
 }  // namespace pelvano

@@ -67,8 +67,9 @@ ToolBar::ToolBar(Program& program, QWidget* parent)
     setObjectName(QStringLiteral("toolbar"));
     setAutoFillBackground(true);
     // Tips look like balloons: a soft background, a frame and some room around the text.
-    setStyleSheet(QStringLiteral("QToolTip { background: #fffbe6; color: #1d2433; border: 1px "
-                                 "solid #8c8468; border-radius: 4px; padding: 4px; }"));
+    setStyleSheet(
+        QStringLiteral("QToolTip { background: #fffbe6; color: #1d2433; border: 1px "
+                       "solid #8c8468; border-radius: 4px; padding: 4px; }"));
     for (const ToolbarEntry& entry : model_.entries) {
         if (entry.separator()) continue;
         const ToolbarButtonSpec& spec = kToolbarButtonTable[static_cast<size_t>(entry.button)];
@@ -126,7 +127,8 @@ void ToolBar::BuildLoopControls(const LoopControls& loop) {
     loopSpin_ = new UpDownControl(this);
     loopSpin_->setObjectName(QStringLiteral("loopCountSpin"));
     // The arrows stand as tall as the number beside them.
-    loopSpin_->setGeometry(ToQRect(loop.upDown).adjusted(0, 0, 0, loop.text.height - loop.upDown.height));
+    loopSpin_->setGeometry(
+        ToQRect(loop.upDown).adjusted(0, 0, 0, loop.text.height - loop.upDown.height));
     loopSpin_->setToolTip(tip);
     connect(loopSpin_, &UpDownControl::stepped, this, [this](int delta) {
         StepLoopCount(program_, delta);

@@ -59,8 +59,11 @@ void Box(QPainter& p, const Ink& ink, QRectF r, QRgb fill, QRgb outline, double 
 void Page(QPainter& p, const Ink& ink, QRectF r) {
     const double fold = 3;
     Shape(p, ink,
-          QPolygonF({r.topLeft(), {r.right() - fold, r.top()}, {r.right(), r.top() + fold},
-                     r.bottomRight(), r.bottomLeft()}),
+          QPolygonF({r.topLeft(),
+                     {r.right() - fold, r.top()},
+                     {r.right(), r.top() + fold},
+                     r.bottomRight(),
+                     r.bottomLeft()}),
           kPaper, kOutline);
     p.drawPolyline(QPolygonF({{r.right() - fold, r.top()},
                               {r.right() - fold, r.top() + fold},
@@ -123,9 +126,7 @@ void Halves(QPainter& p, const Ink& ink, QRgb left, QRgb right) {
 }
 
 // A pose row of the motion area.
-void Row(QPainter& p, const Ink& ink, QRectF r, QRgb fill) {
-    Box(p, ink, r, fill, kOutline, 1);
-}
+void Row(QPainter& p, const Ink& ink, QRectF r, QRgb fill) { Box(p, ink, r, fill, kOutline, 1); }
 
 void Plus(QPainter& p, const Ink& ink, QPointF c, QRgb rgb) {
     p.setPen(Line(ink, rgb, 2.0));
@@ -141,8 +142,8 @@ const Draw kImages[kToolbarImageCount] = {
     },
     // 1 open: a folder
     [](QPainter& p, const Ink& ink) {
-        Shape(p, ink, QPolygonF({{0.5, 2.5}, {5.5, 2.5}, {7, 4.5}, {13.5, 4.5}, {13.5, 13.5},
-                                 {0.5, 13.5}}),
+        Shape(p, ink,
+              QPolygonF({{0.5, 2.5}, {5.5, 2.5}, {7, 4.5}, {13.5, 4.5}, {13.5, 13.5}, {0.5, 13.5}}),
               kFolderBack, kOutline);
         Shape(p, ink, QPolygonF({{3, 7}, {15.5, 7}, {13.5, 13.5}, {0.5, 13.5}}), kFolderFront,
               kOutline);
@@ -257,8 +258,8 @@ const Draw kImages[kToolbarImageCount] = {
         p.setPen(Line(ink, kBlue, 1.0));
         p.setBrush(ink(kBlue));
         const QPointF end = arc.currentPosition();
-        p.drawPolygon(QPolygonF({end + QPointF(-2.2, -1), end + QPointF(1.8, -1.4),
-                                 end + QPointF(0, 2.2)}));
+        p.drawPolygon(
+            QPolygonF({end + QPointF(-2.2, -1), end + QPointF(1.8, -1.4), end + QPointF(0, 2.2)}));
     },
     // 19 write to the board: a chip and an arrow into it
     [](QPainter& p, const Ink& ink) {

@@ -1,0 +1,107 @@
+// pelvano-cli board write and board firmware: a project's settings, mode switches and voices
+// written into the board ROM as the mode-switch dialog's write button does it, and a firmware
+// update followed by the ROM rewrite. Questions are answered Yes only with --yes.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/cli/commands.h"
+#include "app/cli/rom_cli.h"
+#include "board/firmware_update.h"
+#include "board/rom_writer.h"
+#include "files/mode_switch_editor.h"
+#include "frame/program.h"
+
+namespace pelvano::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Write(const fs::path& project, OverwriteMode mode, bool yes) {
+    BoardCommandHost host(std::cerr);
+    host.assumeYes = yes;
+    Program program(host, CliProgramFolder());
+    if (!LoadProjectForBoard(program, project)) return 1;
+    ModeSwitchActions actions;
+    actions.runRomWrite = [&program](const RomWriteRequest& request) {
+        return RunRomWrite(program, request) == 1;
+    };
+    ModeSwitchEditor editor(program, std::move(actions), mode);
+    return editor.Write() ? 0 : 1;
+}
+
+int Firmware(const fs::path& image, const std::string& project, bool yes) {
+    BoardCommandHost host(std::cerr);
+    host.assumeYes = yes;
+    Program program(host, CliProgramFolder());
+    if (!project.empty() && !LoadProjectForBoard(program, project)) return 1;
+    if (project.empty()) {
+        if (RunFirmwareUpdate(program, fs::absolute(image)) != 1) return 1;
+        std::cerr << "pelvano-cli: the update erased the board's settings area; write a project "
+                     "with `pelvano-cli board write PROJECT.rpj --all`\n";
+        return 0;
+    }
+    return FirmwareUpdateCommand(program, fs::absolute(image)) == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+void AddBoardWriteCommands(CLI::App& board, int& status) {
+    struct WriteOptions {
+        std::string project;
+        bool modes = false;
+        bool voices = false;
+        bool all = false;
+        bool yes = false;
+    };
+    auto write = std::make_shared<WriteOptions>();
+    CLI::App* writeCommand = board.add_subcommand(
+        "write",
+        "Write a project into the board ROM: --modes the CPU settings and the mode switches "
+        "with their scripts, maps and motions, --voices the voice files, --all both");
+    writeCommand->add_option("PROJECT", write->project, "the robot project file (.rpj)")
+        ->required();
+    CLI::Option* modes = writeCommand->add_flag("--modes", write->modes,
+                                                "the settings and the mode switches only");
+    CLI::Option* voices = writeCommand->add_flag("--voices", write->voices, "the voices only");
+    CLI::Option* all = writeCommand->add_flag("--all", write->all, "everything");
+    modes->excludes(voices)->excludes(all);
+    voices->excludes(all);
+    writeCommand->add_flag("--yes", write->yes,
+                           "answer Yes to the questions (overwrite the ROM, another robot's "
+                           "board); without it they are answered No");
+    writeCommand->callback([write, &status] {
+        if (!write->modes && !write->voices && !write->all) {
+            std::cerr << "pelvano-cli: say what to write: --modes, --voices or --all\n";
+            status = 1;
+            return;
+        }
+        const OverwriteMode mode = write->modes    ? OverwriteMode::ModeSwitchesOnly
+                                   : write->voices ? OverwriteMode::VoicesOnly
+                                                   : OverwriteMode::All;
+        status = Write(fs::path(write->project), mode, write->yes);
+    });
+
+    struct FirmwareOptions {
+        std::string image;
+        std::string project;
+        bool yes = false;
+    };
+    auto firmware = std::make_shared<FirmwareOptions>();
+    CLI::App* firmwareCommand = board.add_subcommand(
+        "firmware",
+        "Replace the board's firmware with an image file; with --project the settings area "
+        "the update erases is written again from that project");
+    firmwareCommand->add_option("FILE", firmware->image, "the firmware image (.bin)")->required();
+    firmwareCommand->add_option("--project", firmware->project,
+                                "the robot project whose settings, mode switches and voices "
+                                "are written after the update");
+    firmwareCommand->add_flag("--yes", firmware->yes,
+                              "answer Yes to the question whether to update");
+    firmwareCommand->callback([firmware, &status] {
+        status = Firmware(fs::path(firmware->image), firmware->project, firmware->yes);
+    });
+}
+
+}  // namespace pelvano::cli

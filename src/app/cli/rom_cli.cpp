@@ -1,0 +1,88 @@
+#include "app/cli/rom_cli.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "board/rom_work.h"
+#include "frame/paths.h"
+#include "frame/program.h"
+#include "frame/startup.h"
+
+#if PELVANO_CLI_QT_DECODER
+#include "files/ui/qt_image_decoder.h"
+#endif
+
+namespace pelvano::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if !PELVANO_CLI_QT_DECODER
+// Stands in for the editor's image reader: a board write never draws a skin.
+class AnySkinDecoder : public ImageDecoder {
+public:
+    std::optional<SkinImage> Decode(std::span<const uint8_t> bytes,
+                                    std::string_view) const override {
+        if (bytes.empty()) return std::nullopt;
+        return SkinImage{1, 1, {0xFF000000u}};
+    }
+};
+#endif
+
+}  // namespace
+
+fs::path CliProgramFolder() {
+    fs::path here = RunningProgramFolder();
+    std::error_code ec;
+    if (fs::exists(here / "defrobots.dat", ec)) return here;
+    fs::path installed = (here / ".." / "share" / "pelvano").lexically_normal();
+    return fs::is_directory(installed, ec) ? installed : here;
+}
+
+bool LoadProjectForBoard(Program& program, const fs::path& project) {
+#if PELVANO_CLI_QT_DECODER
+    program.skins.SetDecoder(std::make_shared<QtImageDecoder>());
+#else
+    program.skins.SetDecoder(std::make_shared<AnySkinDecoder>());
+#endif
+    if (LoadProject(program, fs::absolute(project), false)) return true;
+    std::cerr << "pelvano-cli: cannot open the project " << project.string() << "\n";
+    return false;
+}
+
+bool WriteFileAtomically(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    fs::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+    if (!ec) return true;
+    fs::remove(temp, ec);
+    return false;
+}
+
+MsgAnswer BoardCommandHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
+                                           MsgButtons buttons, MsgOwner owner) {
+    if (id != kMsgBoardNotFound) return ConsoleHost::ShowMessageBox(id, text, icon, buttons, owner);
+    // Asking again would wait for a board forever.
+    const bool yes = assumeYes;
+    assumeYes = false;
+    const MsgAnswer answer = ConsoleHost::ShowMessageBox(id, text, icon, buttons, owner);
+    assumeYes = yes;
+    return answer;
+}
+
+}  // namespace pelvano::cli

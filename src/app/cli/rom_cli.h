@@ -1,0 +1,38 @@
+// What the ROM, board-write and firmware commands of pelvano-cli share: the program folder,
+// loading a project for a board write, and the host they answer questions with.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/cli/console_host.h"
+
+namespace pelvano {
+class Program;
+}
+
+namespace pelvano::cli {
+
+// The program's own data: next to the binary in a build tree, share/pelvano when installed.
+std::filesystem::path CliProgramFolder();
+
+// Loads a project as the editor does (its messages on stderr); false when it cannot be opened.
+// The skins are not needed for the board: without the editor's image reader any skin file
+// that exists will do.
+bool LoadProjectForBoard(Program& program, const std::filesystem::path& project);
+
+// Writes a file through a temporary file in the same folder renamed over it; false when that
+// fails.
+bool WriteFileAtomically(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+
+// The host of the board commands: like ConsoleHost, except that "board not found, try again?"
+// (message 274) is always answered No, so a missing board ends the command.
+class BoardCommandHost : public ConsoleHost {
+public:
+    using ConsoleHost::ConsoleHost;
+    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
+                             MsgOwner owner) override;
+};
+
+}  // namespace pelvano::cli

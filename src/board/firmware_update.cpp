@@ -1,0 +1,189 @@
+#include "board/firmware_update.h"
+
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "board/board_memory.h"
+#include "board/board_settings.h"
+#include "board/rom_work.h"
+#include "board/rom_write_request.h"
+#include "board/rom_writer.h"
+#include "board/worker_thread.h"
+#include "frame/messages.h"
+#include "frame/paths.h"
+#include "frame/program.h"
+#include "frame/text.h"
+#include "tqlib/tqlib.h"
+
+namespace pelvano {
+
+using namespace board;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The image is staged from 0x10000 to the end of the flash.
+constexpr uint32_t kFirmwareStage = kRomVoiceArea;
+constexpr uintmax_t kFirmwareLimit = tq::kRomSize - kFirmwareStage;
+
+std::optional<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size == 0 || size > kFirmwareLimit) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (!in || static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
+    return bytes;
+}
+
+class FirmwareRun {
+public:
+    FirmwareRun(Program& program, std::optional<std::filesystem::path> file)
+        : program_(program), file_(std::move(file)), board_(program.rom) {}
+
+    void Run();
+    // "中止": the loops stop; before the writing starts the run ends.
+    void Cancel() {
+        stage_.CancelStart();
+        program_.board.writerRunning.store(false);
+    }
+    int result() const { return result_; }
+
+private:
+    void Status(int id) { program_.host().ProgressText(std::u16string(program_.ResString(id))); }
+    bool running() const { return program_.board.writerRunning.load(); }
+    std::optional<std::filesystem::path> ChooseImage();
+    void Flash(std::span<const uint8_t> image);
+    void WaitForRestart();
+    void ReadVersion() {
+        program_.board.commError.store(false);
+        ReadBoardSettings(program_.board, board_);
+    }
+
+    Program& program_;
+    std::optional<std::filesystem::path> file_;
+    // The board's settings as last read: its firmware version and build.
+    RomSettings board_;
+    WorkerStage stage_;
+    int result_ = 0;
+};
+
+std::optional<std::filesystem::path> FirmwareRun::ChooseImage() {
+    if (file_) return file_;
+    FileDialogRequest request;
+    request.title = program_.ResString(kMsgFirmwareFileTitle);
+    request.filterName = u"bin";
+    request.pattern = u"*.bin";
+    request.defaultExtension = u"bin";
+    request.folder = program_.ProjectFolder();
+    request.mustExist = true;
+    std::optional<std::filesystem::path> chosen;
+    Host& host = program_.host();
+    host.RunOnUiThread([&] { chosen = host.ChooseOpenFile(request); });
+    return chosen;
+}
+
+// Erases 0 .. 0x10000 + L and programs it; below 0x10000 the pages get what the image holds
+// there (the ROM write that follows puts the settings back).
+void FirmwareRun::Flash(std::span<const uint8_t> image) {
+    BoardState& board = program_.board;
+    const auto length = static_cast<uint32_t>(kFirmwareStage + image.size());
+    const int tag = PrepareFlash(board);
+    Status(kMsgFirmwareErasing);
+    EraseFlash(program_, 0, length, tag);
+    if (!running()) return;
+    Status(kMsgFirmwareWriting);
+    std::copy(image.begin(), image.end(), Image(board).begin() + kFirmwareStage);
+    ProgramFlash(program_, 0, length, tag);
+}
+
+void FirmwareRun::WaitForRestart() {
+    BoardState& board = program_.board;
+    Host& host = program_.host();
+    bool wentAway = false;
+    bool back = false;
+    for (int n = 0; n < kRestartAttempts && !back; ++n) {
+        board.Pause(1000ms);
+        back = OpenLink(board);
+        if (!back) wentAway = true;
+        host.ProgressBar(n * 100 / (kRestartAttempts - 1));
+    }
+    // A board that answers at once never took the new firmware.
+    if (!back || !wentAway) {
+        ShowMessage(program_, kMsgFirmwareFailed, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::Current);
+        return;
+    }
+    ReadVersion();
+    host.RunOnUiThread([this] {
+        program_.rom.firmwareVersion = board_.firmwareVersion;
+        program_.rom.firmwareBuild = board_.firmwareBuild;
+    });
+    ShowMessage(program_, kMsgFirmwareDone, MsgIcon::None, MsgButtons::Ok,
+                {FirmwareVersionText(board_)}, MsgOwner::Current);
+    result_ = 1;
+}
+
+void FirmwareRun::Run() {
+    BoardState& board = program_.board;
+    LinkGuard guard;
+    if (!OpenBoardForRomWork(program_, guard, stage_)) return;
+    LinkCloser closer(board);
+
+    ReadVersion();
+    if (ShowMessage(program_, kMsgFirmwareQuestion, MsgIcon::Question, MsgButtons::YesNo,
+                    {FirmwareVersionText(board_)}, MsgOwner::Current) != MsgAnswer::Yes) {
+        return;
+    }
+    std::optional<std::filesystem::path> file = ChooseImage();
+    if (!file) return;
+    std::optional<std::vector<uint8_t>> image = ReadImageFile(*file);
+    if (!image) {
+        ShowMessage(program_, kMsgFirmwareNotOpened, MsgIcon::Error, MsgButtons::Ok,
+                    {PathToText(*file)}, MsgOwner::Current);
+        return;
+    }
+    board.writerRunning.store(true);
+    if (!stage_.BeginWriting()) {
+        board.writerRunning.store(false);
+        return;
+    }
+    Flash(*image);
+    if (running()) {
+        Status(kMsgFirmwareRestarting);
+        StageU32(board, kFirmwareImageAddress, kFirmwareStage);
+        StageU32(board, kFirmwareImageLength, static_cast<uint32_t>(image->size()));
+        StageBatch(board, {{kFirmwareImageAddress, 8}});
+        SendBatch(board);
+        program_.host().ProgressCancelEnabled(false);
+        program_.host().ProgressBar(0);
+        WaitForRestart();
+    }
+    program_.host().ProgressCancelEnabled(false);
+    board.writerRunning.store(false);
+}
+
+}  // namespace
+
+std::u16string FirmwareVersionText(const RomSettings& settings) {
+    return FormatText(u"ver %.3f (%d)", {settings.firmwareVersion / 256.0,
+                                         static_cast<long long>(settings.firmwareBuild)});
+}
+
+int RunFirmwareUpdate(Program& program, std::optional<std::filesystem::path> file) {
+    GoOfflineForRomWork(program);
+    FirmwareRun run(program, std::move(file));
+    WorkerThread worker;
+    RunBehindProgress(
+        program, worker, [&run] { run.Run(); }, [&run] { run.Cancel(); });
+    return run.result();
+}
+
+int FirmwareUpdateCommand(Program& program, std::optional<std::filesystem::path> file) {
+    if (RunFirmwareUpdate(program, std::move(file)) != 1) return 0;
+    return RunRomWrite(program, FirmwareFollowUpRequest());
+}
+
+}  // namespace pelvano

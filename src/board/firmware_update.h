@@ -1,0 +1,42 @@
+// Replacing the board's firmware: the image file is staged in flash from 0x10000, the board
+// is told to take it and restarts, and the program waits for it to come back. The update
+// erases the settings-and-motion area, which the firmware command then writes again.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "board/rom_settings.h"
+
+namespace pelvano {
+
+class Program;
+
+inline constexpr int kMsgFirmwareFileTitle = 327;
+inline constexpr int kMsgFirmwareNotOpened = 328;
+inline constexpr int kMsgFirmwareFailed = 330;
+inline constexpr int kMsgFirmwareQuestion = 331;
+inline constexpr int kMsgFirmwareDone = 332;
+inline constexpr int kMsgFirmwareWriting = 333;
+inline constexpr int kMsgFirmwareRestarting = 334;
+inline constexpr int kMsgFirmwareErasing = 335;
+
+// The restart wait: this many attempts to open the board, a second apart.
+inline constexpr int kRestartAttempts = 16;
+
+// "ver %.3f (%d)": the firmware version and build.
+std::u16string FirmwareVersionText(const RomSettings& settings);
+
+// The firmware procedure behind the progress dialog (148): 1 when the board went away and
+// came back after the restart command, else 0. Without `file` the open dialog asks for the
+// image (message 327); a file that cannot be read, is empty or does not fit the flash above
+// 0x10000 gives message 328. User-interface thread.
+int RunFirmwareUpdate(Program& program, std::optional<std::filesystem::path> file = std::nullopt);
+
+// Command 40116: the update, then, when it succeeded, a ROM write of the settings, mode
+// switches and voices with the program's settings and the project's robot name (the board
+// lost them). 1 when both completed.
+int FirmwareUpdateCommand(Program& program, std::optional<std::filesystem::path> file = std::nullopt);
+
+}  // namespace pelvano

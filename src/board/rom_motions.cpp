@@ -1,0 +1,156 @@
+#include "board/rom_motions.h"
+
+#include <system_error>
+
+#include "board/motion_encoding.h"
+#include "files/motion_file.h"
+#include "frame/messages.h"
+#include "frame/paths.h"
+#include "frame/text_format.h"
+
+namespace pelvano {
+
+namespace {
+
+void Warn(Program& program, int id, std::initializer_list<FormatArg> args) {
+    ShowMessage(program, id, MsgIcon::Warning, MsgButtons::Ok, args, MsgOwner::Current);
+}
+
+bool LoadContent(const std::filesystem::path& projectFolder, SwitchContent& content) {
+    TextFilePtr in = OpenScriptFile(projectFolder, content.path);
+    if (!in) return false;
+    if (content.kind == kScriptAutoDemo) {
+        AutoDemoScript script;
+        ReadAutoDemoScriptFrom(*in, script);
+        content.script = std::move(script);
+    } else {
+        OperationMap map;
+        ReadOperationMapFrom(*in, map);
+        content.map = std::move(map);
+    }
+    TextClose(std::move(in));
+    return true;
+}
+
+}  // namespace
+
+MotionCollector::MotionCollector(Program& program, std::filesystem::path projectFolder,
+                                 int axisCount, uint32_t start, uint32_t areaEnd)
+    : program_(program),
+      projectFolder_(std::move(projectFolder)),
+      axisCount_(axisCount),
+      end_(start),
+      areaEnd_(areaEnd) {}
+
+std::filesystem::path MotionCollector::Key(std::u16string_view motionPath) const {
+    return ResolveStoredPath(projectFolder_, motionPath).lexically_normal();
+}
+
+std::optional<uint32_t> MotionCollector::AddressOf(std::u16string_view motionPath) const {
+    if (motionPath.empty()) return std::nullopt;
+    auto it = known_.find(Key(motionPath));
+    if (it == known_.end() || it->second < 0) return std::nullopt;
+    return motions_[it->second].address;
+}
+
+void MotionCollector::Collect(std::u16string_view scriptPath, std::u16string_view motionPath) {
+    if (motionPath.empty()) return;
+    const std::filesystem::path key = Key(motionPath);
+    if (known_.contains(key)) return;
+    if (end_ >= areaEnd_) {
+        // Every motion takes at least a byte: this one would lie past the area.
+        overflow_ = true;
+        known_[key] = -1;
+        return;
+    }
+    std::optional<std::vector<uint8_t>> data = ReadAndEncode(scriptPath, motionPath);
+    if (!data) {
+        known_[key] = -1;
+        return;
+    }
+    known_[key] = static_cast<int>(motions_.size());
+    const auto size = static_cast<uint32_t>(data->size());
+    motions_.push_back({std::u16string(motionPath), std::move(*data), end_});
+    end_ += size;
+}
+
+std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(std::u16string_view scriptPath,
+                                                                   std::u16string_view motionPath) {
+    const std::filesystem::path file = ResolveStoredPath(projectFolder_, motionPath);
+    std::error_code ec;
+    TextFilePtr in;
+    if (std::filesystem::is_regular_file(file, ec) &&
+        std::filesystem::file_size(file, ec) <= kRomMotionFileLimit && !ec) {
+        in = TextOpen(file, "r");
+    }
+    MotionHeader header = MotionHeader::Missing;
+    if (in) {
+        header = CheckMotionHeader(in.get());
+        if (header == MotionHeader::Missing) Warn(program_, kMsgMotionNoFormat, {});
+        if (header == MotionHeader::Unsupported) Warn(program_, kMsgMotionUnsupported, {});
+    }
+    if (!in || header != MotionHeader::Valid) {
+        if (in) TextClose(std::move(in));
+        Warn(program_, kMsgMotionNotFound, {scriptPath, motionPath});
+        return std::nullopt;
+    }
+    PoseChain poses = ReadMotionPoses(program_, in.get(), MsgOwner::Current, file);
+    TextClose(std::move(in));
+    EncodedMotion encoded = EncodeMotion(end_, poses, axisCount_, 100);
+    if (!encoded) {
+        ShowEncodingRefusal(program_, encoded);
+        return std::nullopt;
+    }
+    return std::move(encoded.bytes);
+}
+
+std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
+    Program& program, const std::filesystem::path& projectFolder,
+    std::array<ModeSwitchEntry, kModeSwitchCount>& switches, MotionCollector& collector) {
+    std::array<SwitchContent, kModeSwitchCount> contents;
+    for (int k = 0; k < kModeSwitchCount; ++k) {
+        ModeSwitchEntry& entry = switches[k];
+        if (entry.path.empty()) continue;
+        SwitchContent& content = contents[k];
+        content.path = entry.path;
+        content.kind = entry.kind;
+        const bool knownKind = entry.kind == kScriptAutoDemo || entry.kind == kScriptOperationMap;
+        int fileKind = kScriptUnknown;
+        bool opened = false;
+        if (knownKind) {
+            if (TextFilePtr in = OpenScriptFile(projectFolder, entry.path)) {
+                opened = true;
+                fileKind = DetectScriptKindFrom(*in);
+                TextClose(std::move(in));
+            }
+        }
+        // A script of another kind than the switch says would be read as nothing at all.
+        if (knownKind && !opened) {
+            Warn(program, kMsgScriptNotOpened, {entry.path});
+        } else if (!knownKind || fileKind != entry.kind) {
+            Warn(program, kMsgScriptUnsupported, {entry.path});
+        } else if (!LoadContent(projectFolder, content)) {
+            Warn(program, kMsgScriptNotOpened, {entry.path});
+        }
+        if (!content.script && !content.map) {
+            entry.path.clear();
+            content = SwitchContent{};
+            continue;
+        }
+        if (content.script) {
+            for (const std::u16string& motion : content.script->startupLines) {
+                collector.Collect(entry.path, motion);
+            }
+            for (const AutoDemoEntry& line : content.script->entries) {
+                collector.Collect(entry.path, line.motion);
+            }
+        } else {
+            for (const ControllerMap& map : content.map->maps) {
+                for (const MapRow& row : map.rows) collector.Collect(entry.path, row.motion);
+            }
+        }
+    }
+    return contents;
+}
+
+}  // namespace pelvano

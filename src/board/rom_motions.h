@@ -1,0 +1,91 @@
+// What the mode switches of a ROM write bring along: their auto-demo scripts and operation
+// maps as read, and the motions those use, each read and encoded once at the ROM address it
+// will take.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/auto_demo_script.h"
+#include "files/mode_voice_table.h"
+#include "files/operation_map.h"
+
+namespace pelvano {
+
+class Program;
+
+inline constexpr int kMsgMotionNoFormat = 69;
+inline constexpr int kMsgMotionUnsupported = 134;
+inline constexpr int kMsgMotionNotFound = 223;
+inline constexpr int kMsgScriptUnsupported = 224;
+inline constexpr int kMsgScriptNotOpened = 270;
+
+// Motion files larger than this are not read for the ROM: the settings area holds 64 KB.
+inline constexpr uintmax_t kRomMotionFileLimit = 64u << 20;
+
+struct CollectedMotion {
+    std::u16string path;  // as the first script that used it names it
+    std::vector<uint8_t> data;
+    uint32_t address = 0;
+};
+
+// The script or map of one mode switch.
+struct SwitchContent {
+    std::u16string path;  // empty: the switch starts nothing
+    int kind = kScriptOperationMap;
+    std::optional<AutoDemoScript> script;
+    std::optional<OperationMap> map;
+};
+
+// Reads, encodes and places motions one after the other from `start`; a path is read once
+// however many scripts name it (paths naming the same file count as one).
+class MotionCollector {
+public:
+    MotionCollector(Program& program, std::filesystem::path projectFolder, int axisCount,
+                    uint32_t start, uint32_t areaEnd);
+
+    // Collects the motion `motionPath` that `scriptPath` uses. A file that cannot be opened or
+    // has no supported header is reported (messages 69, 134, 223) and left out, as is a motion
+    // the board format cannot hold. Once the motions reach `areaEnd` no more are read: they
+    // cannot be written anyway (overflow()).
+    void Collect(std::u16string_view scriptPath, std::u16string_view motionPath);
+    // The ROM address of a collected motion; none when it was left out.
+    std::optional<uint32_t> AddressOf(std::u16string_view motionPath) const;
+
+    const std::vector<CollectedMotion>& motions() const { return motions_; }
+    // The byte after the last motion.
+    uint32_t end() const { return end_; }
+    bool overflow() const { return overflow_ || end_ > areaEnd_; }
+
+private:
+    std::filesystem::path Key(std::u16string_view motionPath) const;
+    std::optional<std::vector<uint8_t>> ReadAndEncode(std::u16string_view scriptPath,
+                                                      std::u16string_view motionPath);
+
+    Program& program_;
+    std::filesystem::path projectFolder_;
+    int axisCount_;
+    uint32_t end_;
+    uint32_t areaEnd_;
+    bool overflow_ = false;
+    std::vector<CollectedMotion> motions_;
+    // Index into motions_, or -1 for a path that was left out.
+    std::map<std::filesystem::path, int> known_;
+};
+
+// Reads the script or map of each of the ten switches that has a path. A file that cannot be
+// opened gives message 270, one whose kind line is not that of the switch's kind message
+// 224; such a switch is cleared in `switches` and starts nothing. The motions of the rest are
+// collected in switch order, scripts by their start-up lines then their list, maps by map and
+// row.
+std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
+    Program& program, const std::filesystem::path& projectFolder,
+    std::array<ModeSwitchEntry, kModeSwitchCount>& switches, MotionCollector& collector);
+
+}  // namespace pelvano

@@ -1,0 +1,32 @@
+// Writing the board ROM: the CPU settings, the robot name, the mode switches with their
+// scripts, maps and motions (the settings-and-motion area, 0x0000-0xFFFF) and the voice
+// files (from 0x10000). The writer thread runs behind the progress dialog while the program
+// is offline; the settings and the table are saved into the project afterwards.
+#pragma once
+
+#include "board/rom_write_request.h"
+
+namespace pelvano {
+
+class Program;
+
+inline constexpr int kMsgRomWriteDone = 263;
+inline constexpr int kMsgRomWriteAborted = 268;
+inline constexpr int kMsgExpandingSwitches = 218;
+inline constexpr int kMsgWritingSwitches = 220;
+inline constexpr int kMsgErasingRom = 227;
+inline constexpr int kMsgWritingVoices = 266;
+inline constexpr int kMsgReadingBoard = 301;
+inline constexpr int kMsgOtherRobotName = 300;
+inline constexpr int kMsgStartTimedOut = 355;
+inline constexpr int kMsgSaveFailed = 901;
+
+// Runs one write behind the progress dialog (148) and waits for it: 1 when the write
+// completed, else 0. User-interface thread.
+//
+// The dialog's "中止" stops every loop: while the board is still being opened and read, the
+// run ends at once without writing (message 355); later the write breaks off, nothing is
+// saved and message 268 follows.
+int RunRomWrite(Program& program, const RomWriteRequest& request);
+
+}  // namespace pelvano

@@ -1,0 +1,17 @@
+#include "frame/ui/program_dialogs.h"
+
+#include "frame/commands.h"
+#include "frame/ui/new_project_dialog.h"
+#include "frame/ui/qt_host.h"
+#include "frame/ui/startup_choice_dialog.h"
+
+namespace pelvano {
+
+void RegisterProgramDialogs(Program& program, QtHost& host) {
+    host.SetDialog(kDlgStartupChoice,
+                   [&program](QWidget* owner) { return RunStartupChoiceDialog(program, owner); });
+    host.SetDialog(kDlgNewProject,
+                   [&program](QWidget* owner) { return RunNewProjectDialog(program, owner); });
+}
+
+}  // namespace pelvano

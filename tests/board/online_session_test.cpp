@@ -1,0 +1,194 @@
+// Going online with the virtual board through the real link protocol: connecting and
+// disconnecting, the robot-name check, the pose of the moment of connecting, live poses held
+// back while the board is busy, and the reconnect prompt after a link failure.
+#include "board/online_session.h"
+
+#include <gtest/gtest.h>
+
+#include "board/board_memory.h"
+#include "frame/edit_state.h"
+#include "online_fixture.h"
+
+namespace pelvano::test {
+namespace {
+
+using namespace board;
+
+TEST_F(OnlineTest, ConnectsFollowsTheBoardAndDisconnects) {
+    program.rom.batteryAlarm = 1234;
+    SetStateFlags(program, kStateShowStatusWindow, true);
+    GoOnline();
+    EXPECT_FALSE(program.board.connectionIdle.load());
+    // The board's settings replace the project's while connected.
+    EXPECT_EQ(program.rom.batteryAlarm, 6000);
+    EXPECT_TRUE(WaitFor([&] { return host.statusWindowsShown == 1; }));
+    EXPECT_FALSE(Connect(program));  // already online
+
+    // Servo power follows the command and goes off again when the connection ends.
+    ASSERT_TRUE(ToggleServoPower(program));
+    EXPECT_NE(GetStateFlags(program) & kStateServoOn, 0);
+    EXPECT_EQ(PeekU16(kServoPower), 1);
+
+    // The robot follows the pose area.
+    host.OnUi([&] {
+        Pose pose = GetCurrentPose(program);
+        pose.values.fill(-432);
+        StoreCurrentPose(program, pose, 18);
+    });
+    EXPECT_TRUE(WaitFor([&] { return LiveValue(63) == -432; }));
+
+    EXPECT_TRUE(Disconnect(program));
+    EXPECT_FALSE(program.board.boardOnline.load());
+    EXPECT_TRUE(program.board.connectionIdle.load());
+    EXPECT_FALSE(program.online.worker().running());
+    EXPECT_EQ(GetStateFlags(program) & kStateServoOn, 0);
+    EXPECT_EQ(PeekU16(kServoPower), 0);
+    EXPECT_FALSE(program.board.Link().IsOpen());
+    EXPECT_FALSE(Disconnect(program));
+    EXPECT_TRUE(host.messages().empty());
+
+    // And the session comes up again.
+    GoOnline();
+}
+
+TEST_F(OnlineTest, AbsentBoardFailsAfterTheWaitAndLeavesNothingRunning) {
+    program.online.timing.connectWait = 300ms;
+    vb->SetPlugged(false);
+    EXPECT_FALSE(Connect(program));
+    EXPECT_FALSE(program.board.onlineWanted.load());
+    EXPECT_FALSE(program.board.boardOnline.load());
+    EXPECT_TRUE(program.board.connectionIdle.load());
+    EXPECT_FALSE(Disconnect(program));
+    EXPECT_TRUE(WaitFor([&] { return !program.online.worker().running(); }));
+
+    vb->SetPlugged(true);
+    program.online.timing.connectWait = 5s;
+    GoOnline();
+}
+
+TEST_F(OnlineTest, NameMismatchAsksAndFollowsTheAnswer) {
+    struct Case {
+        MsgAnswer answer;
+        bool staysOnline;
+        bool projectChoice;
+    };
+    const Case cases[] = {
+        {MsgAnswer::Yes, false, true},
+        {MsgAnswer::No, true, false},
+        {MsgAnswer::Cancel, false, false},
+    };
+    program.project.robotName = u"ANOTHER";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        host.ClearMessages();
+        host.OnUi([&] { host.projectChoices.clear(); });
+        program.rom.batteryShutdown = 1;
+        host.Answer(c.answer);
+        // The settings were read before the question, so Connect reports the board found.
+        ASSERT_TRUE(Connect(program));
+        EXPECT_TRUE(WaitFor([&] {
+            return !host.messages().empty() && (c.staysOnline ? program.board.boardOnline.load()
+                                                              : !program.online.worker().running());
+        }));
+        EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgNameMismatch});
+        EXPECT_EQ(program.board.boardOnline.load(), c.staysOnline);
+        EXPECT_EQ(program.rom.batteryShutdown, 5500);  // the board's settings, whatever the answer
+        host.OnUi([&] {
+            EXPECT_EQ(host.projectChoices, c.projectChoice
+                                               ? std::vector<std::u16string>{u"KB-TQ220"}
+                                               : std::vector<std::u16string>{});
+        });
+        EXPECT_EQ(Disconnect(program), c.staysOnline);
+        EXPECT_FALSE(program.board.Link().IsOpen());
+    }
+}
+
+TEST_F(ManualClockOnlineTest, PoseOfTheMomentOfConnectingGoesTwiceFirstQuickly) {
+    host.OnUi([&] {
+        Pose pose = GetCurrentPose(program);
+        pose.values.fill(321);
+        StoreCurrentPose(program, pose, 50);
+    });
+    GoOnline();
+    // The board's clock stands still: the quick move lasts until the test moves it on.
+    ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 1; }));
+    EXPECT_EQ(LiveValue(0), 321);
+    ASSERT_TRUE(WaitFor([&] { return program.board.boardBusy.load(); }));
+    EXPECT_EQ(PeekU16(kLiveTime), 1);
+    AdvancePeriods(1);
+    ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 18; }));
+    EXPECT_EQ(LiveValue(0), 321);
+    host.OnUi([&] { EXPECT_EQ(program.edit.sendTime, 18); });
+}
+
+TEST_F(ManualClockOnlineTest, BusyBoardGetsOnlyTheNewestPoseOnceItIsReady) {
+    GoOnline();
+    ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 1; }));
+    AdvancePeriods(1);
+    ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 18; }));
+    // The board moves for 18 periods; poses queued meanwhile wait.
+    Pose first;
+    first.values.fill(500);
+    host.OnUi([&] { QueuePoseForBoard(program, first, 30); });
+    int cycles = 0;
+    host.OnUi([&] { cycles = host.poseRedraws; });
+    ASSERT_TRUE(WaitFor([&] { return host.poseRedraws >= cycles + 3; }));
+    EXPECT_NE(LiveValue(0), 500);
+    EXPECT_TRUE(program.editing.outbox.pending());
+
+    Pose second = first;
+    second.values.fill(600);
+    host.OnUi([&] { QueuePoseForBoard(program, second, 40); });
+    AdvancePeriods(18);
+    ASSERT_TRUE(WaitFor([&] { return LiveValue(0) == 600; }));
+    EXPECT_EQ(PeekU16(kLiveTime), 40);
+}
+
+TEST_F(OnlineTest, LinkFailureOffersToReconnect) {
+    struct Case {
+        const char* name;
+        std::vector<MsgAnswer> answers;
+        int plugBackAtPrompt;  // 0: never
+        bool staysOnline;
+    };
+    const Case cases[] = {
+        {"reconnect", {MsgAnswer::Yes}, 1, true},
+        {"the board still absent: asked again", {MsgAnswer::Yes, MsgAnswer::Yes}, 2, true},
+        {"disconnect", {MsgAnswer::No}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoOnline();
+        host.ClearMessages();
+        for (MsgAnswer a : c.answers) host.Answer(a);
+        std::atomic<int> prompts{0};
+        host.OnUi([&] {
+            host.onMessage = [&](int id) {
+                if (id == kMsgCommFailed && ++prompts == c.plugBackAtPrompt) vb->SetPlugged(true);
+            };
+        });
+        vb->SetPlugged(false);
+        ASSERT_TRUE(WaitFor([&] {
+            return prompts.load() == static_cast<int>(c.answers.size()) &&
+                   (c.staysOnline ? !program.board.commError.load()
+                                  : !program.online.worker().running());
+        }));
+        EXPECT_EQ(host.messageIds(), std::vector<int>(c.answers.size(), kMsgCommFailed));
+        EXPECT_EQ(program.board.boardOnline.load(), c.staysOnline);
+        if (c.staysOnline) {
+            // The robot follows the pose area again.
+            host.OnUi([&] {
+                Pose pose = GetCurrentPose(program);
+                pose.values.fill(777);
+                StoreCurrentPose(program, pose, 18);
+            });
+            EXPECT_TRUE(WaitFor([&] { return LiveValue(0) == 777; }));
+        }
+        EXPECT_EQ(Disconnect(program), c.staysOnline);
+        host.OnUi([&] { host.onMessage = nullptr; });
+        vb->SetPlugged(true);
+    }
+}
+
+}  // namespace
+}  // namespace pelvano::test

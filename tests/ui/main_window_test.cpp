@@ -1,0 +1,447 @@
+// The main window on the shipped humanoid project, driven with synthetic events on the
+// offscreen platform: the title, the toolbar the display flags build, the playback lock, the
+// split bar, wheel forwarding, dropped files, closing, menus with their accelerators, and the
+// failed start.
+#include "frame/ui/main_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+#include <filesystem>
+#include <memory>
+
+#include "editing/history.h"
+#include "files/motion_file.h"
+#include "files/ui/qt_image_decoder.h"
+#include "frame/commands.h"
+#include "frame/edit_state.h"
+#include "frame/main_window_rules.h"
+#include "frame/program.h"
+#include "frame/startup.h"
+#include "frame/ui/menu_bar.h"
+#include "frame/ui/pane_frame.h"
+#include "frame/ui/qt_text.h"
+#include "frame/ui/tool_bar.h"
+#include "scripted_qt_host.h"
+#include "support/temp_dir.h"
+
+namespace pelvano {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kShipped = fs::path(PELVANO_SOURCE_DIR) / "resources";
+const QString kNewTitle = QStringLiteral("Humanoid20 -Pelvano for KB-TQ220-  [新しいモーション]");
+
+// The humanoid project loaded and its main window shown at the default 880 x 640.
+struct Editor {
+    explicit Editor(bool start = true) {
+        host.SetProgram(&program);
+        program.skins.SetDecoder(std::make_shared<QtImageDecoder>());
+        loaded = LoadProject(program, kShipped / "models/humanoid/humanoid.rpj", true);
+        if (start) Start();
+    }
+    ~Editor() {
+        // Nothing asks at the end of a test.
+        host.script.defaultAnswer = MsgAnswer::No;
+        window.reset();
+    }
+
+    void Start() {
+        window = StartEditorWindow(program, host);
+        if (!window) return;
+        exposed = QTest::qWaitForWindowExposed(window.get());
+        QTRY_VERIFY(!frame()->animating());
+    }
+
+    PaneFrame* frame() const { return window->paneFrame(); }
+    int poseCount() const { return program.editing.motion.count(); }
+    std::vector<int> messages() const { return host.script.messageIds(); }
+
+    // Names of the enabled toolbar buttons.
+    QSet<QString> enabledButtons() const {
+        QSet<QString> names;
+        for (QToolButton* b : window->toolBar()->findChildren<QToolButton*>()) {
+            if (b->isEnabled()) names << b->objectName();
+        }
+        return names;
+    }
+    // Command ids of the enabled menu-bar items.
+    QSet<int> enabledItems() const {
+        QSet<int> ids;
+        for (QAction* a : window->menus()->findChildren<QAction*>()) {
+            const int id = ChoiceOf(a).commandId;
+            if (id != 0 && a->isEnabled() && !a->menu()) ids << id;
+        }
+        return ids;
+    }
+
+    test::ScriptedQtHost host;
+    test::TempDir dir;
+    Program program{host, kShipped};
+    std::unique_ptr<MainWindow> window;
+    bool loaded = false;
+    bool exposed = false;
+};
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint pos) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+bool Drop(QWidget* window, const fs::path& file) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(PathToQString(file))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return enter.isAccepted();
+}
+
+// Counts the wheel events a widget receives.
+class WheelCounter : public QObject {
+public:
+    explicit WheelCounter(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void titleShowsTheMotionFileAndTheModifiedMark() {
+        Editor e;
+        QVERIFY(e.loaded && e.window);
+        QCOMPARE(e.window->windowTitle(), kNewTitle);
+        e.window->RunCommand(kCmdDuplicatePose);
+        e.window->RunCommand(kCmdDuplicatePose);
+        QCOMPARE(e.window->windowTitle(), kNewTitle + QStringLiteral(" *"));
+        e.host.script.ChooseFile(e.dir / "walk.txt");
+        e.window->RunCommand(kCmdSaveAs);
+        QCOMPARE(e.window->windowTitle(),
+                 QStringLiteral("Humanoid20 -Pelvano for KB-TQ220-  [walk.txt]"));
+        e.window->RunCommand(kCmdNewMotion);
+        QCOMPARE(e.window->windowTitle(), kNewTitle);
+    }
+
+    void toolbarFollowsTheDisplayFlags() {
+        Editor e;
+        ToolBar* bar = e.window->toolBar();
+        auto x = [&](const char* name) {
+            QWidget* w = e.window->toolBar()->findChild<QWidget*>(QString::fromLatin1(name));
+            return w ? w->geometry().x() : -1;
+        };
+        // Every button: a separator, then the groups with a separator after each.
+        QCOMPARE(bar->findChildren<QToolButton*>().size(), 22);
+        QCOMPARE(x("id40029"), 8);
+        QCOMPARE(x("id40032"), 8 + 2 * 23);
+        QCOMPARE(x("id40033"), 8 + 3 * 23 + 8);
+        QCOMPARE(x("loopCountText"), 22 * 24 + 50);
+        QCOMPARE(x("overrideText"), 22 * 24 + 104);
+        QCOMPARE(x("id40067"), 22 * 24 + 170);
+        QVERIFY(bar->geometry().right() >= x("id40067") + 64);
+
+        // Undo and redo hidden: their group takes no separator of its own.
+        e.program.display.toolbarButtons[3] = e.program.display.toolbarButtons[4] = false;
+        e.window->RebuildToolbar();
+        bar = e.window->toolBar();
+        QCOMPARE(bar->findChild<QToolButton*>(QStringLiteral("id40033")), nullptr);
+        QCOMPARE(x("id40044"), 8 + 3 * 23 + 8);
+        QCOMPARE(x("loopCountText"), 20 * 24 + 50);
+
+        // Only the two spins: they start at x0 = 0, again at 3 and 100.
+        e.program.display.toolbarButtons.fill(false);
+        e.program.display.toolbarButtons[22] = e.program.display.toolbarButtons[23] = true;
+        e.program.play.loopCount.store(7);
+        e.window->RebuildToolbar();
+        bar = e.window->toolBar();
+        QVERIFY(bar->findChildren<QToolButton*>().isEmpty());
+        QCOMPARE(x("loopCountText"), 50);
+        QCOMPARE(x("overrideText"), 104);
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("loopCountText"))->text(),
+                 QStringLiteral("3"));
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("overrideText"))->text(),
+                 QStringLiteral("100"));
+
+        // Toolbar off: the panes move up to the menu bar.
+        SetStateFlags(e.program, kStateShowToolbar, false);
+        e.frame()->Relayout();
+        QVERIFY(!e.window->toolBar()->isVisible());
+        QCOMPARE(e.window->poseArea()->geometry().top(), -1);
+    }
+
+    void spinsStepThroughTheirArrowsOnly() {
+        Editor e;
+        ToolBar* bar = e.window->toolBar();
+        auto* loop = bar->findChild<QWidget*>(QStringLiteral("loopCountSpin"));
+        auto* override = bar->findChild<QWidget*>(QStringLiteral("overrideSpin"));
+        auto* loopText = bar->findChild<QLabel*>(QStringLiteral("loopCountText"));
+        auto* overrideText = bar->findChild<QLabel*>(QStringLiteral("overrideText"));
+        QVERIFY(loop && override && loopText && overrideText);
+        QTest::mouseClick(loop, Qt::LeftButton, {}, QPoint(4, 2));
+        QCOMPARE(loopText->text(), QStringLiteral("4"));
+        QCOMPARE(GetLoopCount(e.program), 4);
+        for (int i = 0; i < 8; ++i) QTest::mouseClick(loop, Qt::LeftButton, {}, QPoint(4, 18));
+        QCOMPARE(loopText->text(), QStringLiteral("-1"));
+        QTest::mouseClick(override, Qt::LeftButton, {}, QPoint(4, 2));
+        QCOMPARE(overrideText->text(), QStringLiteral("101"));
+        bar->findChild<QPushButton*>(QStringLiteral("id40067"))->click();
+        QCOMPARE(overrideText->text(), QStringLiteral("100"));
+    }
+
+    void tooltipsAreAtMost280PixelsWide() {
+        const QFontMetrics metrics(QApplication::font());
+        const QString texts[] = {
+            QStringLiteral(
+                "現在モーションエリアで選択しているポーズその一つしたのポーズの中間の動作を"
+                "作成し、現在作成しているポーズの一つ下に挿入します。\r\n短い行"),
+            QStringLiteral("Creates the movement halfway between the pose selected in the motion "
+                           "area and the pose below it.\r\nShort line"),
+        };
+        for (const QString& text : texts) {
+            const QString wrapped = WrapTooltip(text, metrics, kTooltipWidth);
+            const QStringList lines = wrapped.split('\n');
+            QVERIFY(lines.size() > 2);
+            for (const QString& line : lines) {
+                QVERIFY2(metrics.horizontalAdvance(line) <=
+                             kTooltipWidth + metrics.horizontalAdvance(QStringLiteral("、")),
+                         qPrintable(line));
+            }
+            // The text's own break stays, and nothing is lost but blanks at the breaks.
+            QCOMPARE(lines.back().left(5), text.split(QStringLiteral("\r\n")).back().left(5));
+            QString joined = wrapped, original = text;
+            joined.remove('\n').remove(' ');
+            original.remove(QStringLiteral("\r\n")).remove(' ');
+            QCOMPARE(joined, original);
+        }
+    }
+
+    void playbackLockLeavesOnlyStopAndServo() {
+        Editor e;
+        e.host.SetPlaybackLock(true);
+        QCOMPARE(e.enabledButtons(), (QSet<QString>{"id40040", "id40053"}));
+        QCOMPARE(e.enabledItems(), (QSet<int>{kCmdStop, kCmdServo}));
+        ToolBar* bar = e.window->toolBar();
+        QVERIFY(!bar->findChild<QWidget*>(QStringLiteral("loopCountSpin"))->isEnabled());
+        QVERIFY(!bar->findChild<QWidget*>(QStringLiteral("overrideSpin"))->isEnabled());
+        QVERIFY(!bar->findChild<QPushButton*>(QStringLiteral("id40067"))->isEnabled());
+        QVERIFY(!e.window->poseArea()->isEnabled() && !e.window->motionArea()->isEnabled());
+
+        e.host.SetPlaybackLock(false);
+        const QSet<QString> buttons = e.enabledButtons();
+        QVERIFY(!buttons.contains("id40040"));
+        QVERIFY(!buttons.contains("id40033"));  // nothing to undo yet
+        QVERIFY(buttons.contains("id40029") && buttons.contains("id40053"));
+        QVERIFY(e.window->poseArea()->isEnabled());
+        e.window->RunCommand(kCmdDuplicatePose);
+        QVERIFY(e.enabledButtons().contains("id40033"));
+    }
+
+    void splitDragStopsAtTheLimits() {
+        Editor e;
+        PaneFrame* f = e.frame();
+        const int y = 300;
+        Mouse(f, QEvent::MouseMove, QPoint(f->splitPosition(), y));
+        QCOMPARE(f->cursor().shape(), Qt::SplitHCursor);
+        Mouse(f, QEvent::MouseButtonPress, QPoint(f->splitPosition(), y));
+        Mouse(f, QEvent::MouseMove, QPoint(-40, y));
+        QCOMPARE(f->currentRatio(), kSplitMin);
+        QCOMPARE(e.program.sliders.window.splitRatio, kSplitMin);
+        QCOMPARE(e.window->poseArea()->width(), static_cast<int>(880 * kSplitMin) - 1);
+        Mouse(f, QEvent::MouseMove, QPoint(f->width() + 200, y));
+        QCOMPARE(f->currentRatio(), kSplitMax);
+        Mouse(f, QEvent::MouseMove, QPoint(440, y));
+        QCOMPARE(f->currentRatio(), 0.5);
+        Mouse(f, QEvent::MouseButtonRelease, QPoint(440, y));
+        // Released: moving no longer drags.
+        Mouse(f, QEvent::MouseMove, QPoint(100, y));
+        QCOMPARE(f->currentRatio(), 0.5);
+        QCOMPARE(e.window->motionArea()->geometry().left(), 441);
+    }
+
+    void doubleClickTogglesTheMotionArea() {
+        Editor e;
+        PaneFrame* f = e.frame();
+        const double before = f->currentRatio();
+        Mouse(f, QEvent::MouseButtonDblClick, QPoint(f->splitPosition(), 300));
+        QVERIFY(f->animating());
+        QTRY_VERIFY(!f->animating());
+        QCOMPARE(f->currentRatio(), kSplitMax);
+        QCOMPARE(e.program.sliders.window.motionAreaMinimised, -1);
+        // The areas pass double clicks on empty space to the frame.
+        QVERIFY(QMetaObject::invokeMethod(e.window->motionArea(), "doubleClickForMainWindow"));
+        QTRY_VERIFY(!f->animating());
+        QCOMPARE(f->currentRatio(), before);
+
+        SetStateFlags(e.program, kStateNoSplitToggle, true);
+        Mouse(f, QEvent::MouseButtonDblClick, QPoint(f->splitPosition(), 300));
+        QVERIFY(!f->animating());
+        QCOMPARE(f->currentRatio(), before);
+    }
+
+    void wheelGoesToTheAreaUnderThePointer() {
+        Editor e;
+        WheelCounter pose(e.window->poseArea()), motion(e.window->motionArea());
+        auto turn = [&](QPoint pos) {
+            QWheelEvent wheel(QPointF(pos), e.frame()->mapToGlobal(QPointF(pos)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(e.frame(), &wheel);
+        };
+        const int b = e.frame()->splitPosition();
+        turn(QPoint(b - 1, 10));
+        turn(QPoint(b + 1, 10));
+        QCOMPARE(pose.count, 1);
+        QCOMPARE(motion.count, 1);
+        e.program.playback.playActive.store(true);
+        turn(QPoint(b - 100, 300));
+        e.program.playback.playActive.store(false);
+        QCOMPARE(pose.count, 1);
+    }
+
+    void droppedFiles() {
+        Editor e;
+        e.window->RunCommand(kCmdDuplicatePose);
+        e.window->RunCommand(kCmdDuplicatePose);
+        const fs::path motion = e.dir / "walk.txt";
+        QVERIFY(WriteMotionFile(e.program, motion, e.program.editing.motion.nodes));
+        e.window->RunCommand(kCmdNewMotion);  // asks; the script answers No
+        QCOMPARE(e.poseCount(), 1);
+        e.host.script.ClearMessages();
+
+        QVERIFY(Drop(e.window.get(), motion));
+        QCOMPARE(e.poseCount(), 3);
+        QCOMPARE(e.window->windowTitle(),
+                 QStringLiteral("Humanoid20 -Pelvano for KB-TQ220-  [walk.txt]"));
+
+        Drop(e.window.get(), e.dir / "other.RPJ");
+        QCOMPARE(e.host.script.startedInstances.size(), size_t{1});
+        QCOMPARE(ToQString(e.host.script.startedInstances[0].second.at(0)),
+                 PathToQString(e.dir / "other.RPJ"));
+
+        Drop(e.window.get(), e.dir / "skin.bmp");
+        QCOMPARE(e.messages(), std::vector<int>{240});
+
+        // Unsaved changes and Cancel: the dropped motion is not loaded.
+        e.window->RunCommand(kCmdDeletePose);
+        e.host.script.Answer(MsgAnswer::Cancel);
+        Drop(e.window.get(), motion);
+        QCOMPARE(e.poseCount(), 2);
+        QCOMPARE(e.messages(), (std::vector<int>{240, 5}));
+    }
+
+    void closingAsksAndExitDoesNot() {
+        Editor e;
+        e.window->RunCommand(kCmdDuplicatePose);
+        e.host.script.Answer(MsgAnswer::Cancel);
+        QVERIFY(!e.window->close());
+        QVERIFY(e.window->isVisible());
+        QCOMPARE(e.messages(), std::vector<int>{5});
+        e.window->RunCommand(kCmdExit);
+        QVERIFY(!e.window->isVisible());
+        QCOMPARE(e.messages(), std::vector<int>{5});
+    }
+
+    void menusShowTheAcceleratorsAndTheStateChecks() {
+        Editor e;
+        MenuBar* menus = e.window->menus();
+        QCOMPARE(menus->actions().size(), 8);
+        QCOMPARE(menus->action(kCmdDuplicatePose)->shortcut(),
+                 QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+        QCOMPARE(menus->action(kCmdNewMotion)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QVERIFY(!menus->action(kCmdUndo)->isEnabled());
+        // Dialogs of later work are in the menus, greyed.
+        QVERIFY(!menus->action(kCmdDisplaySettings)->isEnabled());
+        QVERIFY(menus->action(kCmdOpenProject)->isEnabled());
+
+        // The recent-projects submenu: one greyed placeholder; the reference poses with the
+        // current one ticked.
+        QMenu* file = menus->actions().at(0)->menu();
+        QMenu* recent = file->actions().at(7)->menu();
+        QVERIFY(recent);
+        QCOMPARE(recent->actions().size(), 1);
+        QVERIFY(!recent->actions().front()->isEnabled());
+        QMenu* refs = menus->actions().at(3)->menu()->actions().at(5)->menu();
+        QCOMPARE(refs->actions().size(), e.program.referencePoses.countInUse());
+        QVERIFY(refs->actions().front()->isChecked());
+
+        // Servo button offline: message 9, and it stays unchecked.
+        QToolButton* servo = e.window->toolBar()->button(kCmdServo);
+        servo->click();
+        QVERIFY(!servo->isChecked());
+        QCOMPARE(e.messages(), std::vector<int>{9});
+
+        // Popup 107: Undo follows the history; position 12 holds the reference poses.
+        e.window->RunCommand(kCmdDuplicatePose);
+        std::unique_ptr<QMenu> popup = BuildPopupMenu(e.program, 107, e.window.get());
+        QVERIFY(popup->actions().at(0)->isEnabled());
+        QVERIFY(!popup->actions().at(1)->isEnabled());
+        QVERIFY(popup->actions().at(12)->menu());
+        QCOMPARE(popup->actions().at(12)->menu()->actions().size(),
+                 e.program.referencePoses.countInUse());
+        QCOMPARE(popup->actions().at(7)->text(), QStringLiteral("コピー"));
+        QCOMPARE(popup->actions().at(7)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    }
+
+    void acceleratorsReachTheCommands() {
+        Editor e;
+        e.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+        QTest::keyClick(e.window.get(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(e.poseCount(), 2);
+        QTest::keyClick(e.window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e.poseCount(), 1);
+        QTest::keyClick(e.window.get(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(e.program.sliders.defs[0].selected());
+        // Locked for playback, the keys do nothing.
+        e.host.SetPlaybackLock(true);
+        QTest::keyClick(e.window.get(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(e.poseCount(), 1);
+        e.host.SetPlaybackLock(false);
+    }
+
+    void failedStartOffersTheProjectChoice() {
+        Editor e(false);
+        e.program.startup.failedStart = true;
+        std::vector<int> dialogs;
+        e.host.SetDialog(kDlgStartupChoice, [&](QWidget*) {
+            dialogs.push_back(kDlgStartupChoice);
+            return 1;
+        });
+        e.host.SetDialog(kDlgNewProject, [&](QWidget*) {
+            dialogs.push_back(kDlgNewProject);
+            return 0;
+        });
+        e.Start();
+        QVERIFY(!e.window);
+        QCOMPARE(e.messages(), std::vector<int>{243});
+        QCOMPARE(dialogs, (std::vector<int>{kDlgStartupChoice, kDlgNewProject}));
+        QVERIFY(!e.program.startup.saveSlidersAtExit);
+    }
+};
+
+}  // namespace pelvano
+
+QTEST_MAIN(pelvano::MainWindowTest)
+#include "main_window_test.moc"
