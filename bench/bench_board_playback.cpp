@@ -115,6 +115,10 @@ void BM_LivePoseLatency(benchmark::State& state) {
         auto b = board->Peek(board::kLivePose, 2);
         return static_cast<int16_t>(b[0] | (b[1] << 8));
     };
+    auto boardIdle = [board] {
+        const auto status = board->Peek(board::kMotionStatus, 1)[0];
+        return status == 1 || status == 2;
+    };
     // The pose of the moment of connecting goes out twice first.
     WaitUntil([&] { return board->Peek(board::kLiveTime, 1)[0] == 18; }, 5s);
 
@@ -124,7 +128,7 @@ void BM_LivePoseLatency(benchmark::State& state) {
     for (auto _ : state) {
         // Board idle and the previous pose taken, then a pause of 0-99 ms so that poses are
         // queued at every point of the connection cycle, as a user's edits are.
-        if (!WaitUntil([&] { return !program.board.boardBusy.load(); }, 5s)) {
+        if (!WaitUntil([&] { return boardIdle() && !program.board.boardBusy.load(); }, 5s)) {
             state.SkipWithError("the board stays busy");
             break;
         }

@@ -6,6 +6,7 @@
 // board directly. The shipped project comes from the program folder: build
 // pelvano_program_data first.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -14,8 +15,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "board/board_memory.h"
 #include "board/playback.h"
@@ -230,7 +229,8 @@ void BM_VirtualFlashFloor(benchmark::State& state) {
     board.Greet(open);
     std::vector<uint8_t> page(512, 0);
     auto run = [&](uint32_t address, bool erase) {
-        vboard::BatchItem item{address, erase ? 0u : 512u, erase ? std::span<const uint8_t>{} : page};
+        vboard::BatchItem item{address, erase ? 0u : 512u,
+                               erase ? std::span<const uint8_t>{} : page};
         if (board.ApplyBatch(std::span(&item, 1)) != vboard::Refusal::kNone) {
             state.SkipWithError("the board refused a flash step");
         }
@@ -241,7 +241,8 @@ void BM_VirtualFlashFloor(benchmark::State& state) {
     };
     auto area = [&](uint32_t start, uint32_t length) {
         for (uint32_t at = start; at < start + length; at += board::kEraseBlockSize) run(at, true);
-        for (uint32_t at = start; at < start + length; at += board::kProgramPageSize) run(at, false);
+        for (uint32_t at = start; at < start + length; at += board::kProgramPageSize)
+            run(at, false);
     };
     for (auto _ : state) {
         area(0, 0x10000);

@@ -3,25 +3,12 @@
 // as a stream and as one frame's payload.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "tqlib/link_frame.h"
 #include "vboard/board.h"
 #include "vboard/link_server.h"
-
-namespace {
-
-vboard::Board& TheBoard() {
-    static vboard::Board board([] {
-        vboard::BoardConfig config;
-        config.clock = std::make_shared<vboard::ManualClock>();
-        return config;
-    }());
-    return board;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
@@ -43,13 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          std::span<const std::pair<std::uint32_t, std::uint32_t>>());
 
     // Board side: the same bytes as a stream, then as the payload of each frame type.
-    vboard::Board& board = TheBoard();
+    vboard::Board& board = fuzz::TheBoard();
     board.Reset();
     vboard::LinkServer server(board);
     (void)server.Receive(input);
     for (std::uint8_t type : {tq::kHello, tq::kWrite, tq::kPoll, tq::kEcho, tq::kControl}) {
-        const std::int32_t open[4] = {6498, 4096, 256, 511};
-        board.Greet(open);
+        fuzz::GreetBoard(board);
         tq::Frame frame;
         frame.type = type;
         frame.payload.assign(data, data + std::min<std::size_t>(size, tq::kMaxPayload));

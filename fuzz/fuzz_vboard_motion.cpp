@@ -2,32 +2,14 @@
 // script must end with an error code, never a crash or a read outside the memory map.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "tqlib/link_frame.h"
 #include "vboard/board.h"
 #include "vboard/memory_map.h"
 #include "vboard/motion_player.h"
 #include "vboard/standalone.h"
-
-namespace {
-
-struct Fixture {
-    std::shared_ptr<vboard::ManualClock> clock = std::make_shared<vboard::ManualClock>();
-    vboard::Board board{[this] {
-        vboard::BoardConfig config;
-        config.clock = clock;
-        return config;
-    }()};
-};
-
-Fixture& The() {
-    static Fixture fixture;
-    return fixture;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
@@ -59,10 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The whole board playing it from RAM for a while.
-    Fixture& f = The();
-    f.board.Reset();
-    const std::int32_t open[4] = {6498, 4096, 256, 511};
-    f.board.Greet(open);
+    vboard::Board& board = fuzz::TheBoard();
+    board.Reset();
+    fuzz::GreetBoard(board);
     std::vector<std::uint8_t> loops, start;
     tq::PutU16(loops, static_cast<std::uint16_t>(static_cast<std::int8_t>(data[0])));
     tq::PutU32(start, vboard::kMotionBuffer);
@@ -71,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {vboard::kLoopCount, 2, loops},
         {vboard::kPlayPointer, 4, start},
     };
-    f.board.ApplyBatch(items);
-    f.board.Advance(std::chrono::seconds(3));
-    (void)f.board.Running();
+    board.ApplyBatch(items);
+    board.Advance(std::chrono::seconds(3));
+    (void)board.Running();
     return 0;
 }

@@ -2,27 +2,14 @@
 // request area and registered through the pointer, then answered) and of firmware images.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "tqlib/link_frame.h"
 #include "vboard/board.h"
 #include "vboard/firmware_image.h"
 #include "vboard/memory_map.h"
 #include "vboard/request_block.h"
-
-namespace {
-
-vboard::Board& TheBoard() {
-    static vboard::Board board([] {
-        vboard::BoardConfig config;
-        config.clock = std::make_shared<vboard::ManualClock>();
-        return config;
-    }());
-    return board;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
@@ -31,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A staged firmware image is outside input too.
     (void)vboard::CheckFirmwareImage(input);
 
-    vboard::Board& board = TheBoard();
+    vboard::Board& board = fuzz::TheBoard();
     board.Reset();
-    const std::int32_t open[4] = {6498, 4096, 256, 511};
-    board.Greet(open);
+    fuzz::GreetBoard(board);
     const std::uint32_t area =
         size && (data[0] & 1) ? vboard::kFlashRequestArea : vboard::kRequestArea;
     std::vector<std::uint8_t> pointer;

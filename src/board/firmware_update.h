@@ -37,6 +37,7 @@ int RunFirmwareUpdate(Program& program, std::optional<std::filesystem::path> fil
 // Command 40116: the update, then, when it succeeded, a ROM write of the settings, mode
 // switches and voices with the program's settings and the project's robot name (the board
 // lost them). 1 when both completed.
-int FirmwareUpdateCommand(Program& program, std::optional<std::filesystem::path> file = std::nullopt);
+int FirmwareUpdateCommand(Program& program,
+                          std::optional<std::filesystem::path> file = std::nullopt);
 
 }  // namespace pelvano

@@ -100,19 +100,22 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
     }
 
     // Pass 2: the value blocks, each entry pointing at its own.
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t address = base + static_cast<uint32_t>(bytes.size());
-        const size_t entry = out.entryOffsets[i];
-        bytes[entry + 1] = static_cast<uint8_t>(address);
-        bytes[entry + 2] = static_cast<uint8_t>(address >> 8);
-        bytes[entry + 3] = static_cast<uint8_t>(address >> 16);
-        bytes.push_back(0);
-        bytes.push_back(static_cast<uint8_t>(axes));
-        const Pose& pose = poses[i]->pose;
+    size_t at = bytes.size();
+    bytes.resize(total);
+    for (size_t i = 0; i < count; ++i, at += blockSize) {
+        const uint32_t address = base + static_cast<uint32_t>(at);
+        uint8_t* entry = bytes.data() + out.entryOffsets[i];
+        entry[1] = static_cast<uint8_t>(address);
+        entry[2] = static_cast<uint8_t>(address >> 8);
+        entry[3] = static_cast<uint8_t>(address >> 16);
+        uint8_t* block = bytes.data() + at;
+        block[0] = 0;
+        block[1] = static_cast<uint8_t>(axes);
+        const auto& values = poses[i]->pose.values;
         for (int a = 0; a < axes; ++a) {
-            const auto value = static_cast<uint16_t>(pose.values[a]);
-            bytes.push_back(static_cast<uint8_t>(value));
-            bytes.push_back(static_cast<uint8_t>(value >> 8));
+            const auto value = static_cast<uint16_t>(values[a]);
+            block[2 + 2 * a] = static_cast<uint8_t>(value);
+            block[3 + 2 * a] = static_cast<uint8_t>(value >> 8);
         }
     }
     return out;

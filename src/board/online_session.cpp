@@ -97,13 +97,13 @@ void EndWithoutConnection(Program& program) {
 void ConnectionThread(Program& program) {
     BoardState& board = program.board;
     {
-        LinkGuard guard;
+        // A refusal left from before (a writer's) belongs to no connection.
         board.commError.store(false);
+        LinkGuard guard;
         if (WaitForLink(board, guard) != 1 || !OpenLink(board)) {
             EndWithoutConnection(program);
             return;
         }
-        board.commError.store(false);
     }
     if (!CheckRobotName(program)) {
         EndWithoutConnection(program);
@@ -238,7 +238,8 @@ bool CheckRobotName(Program& program) {
 
 bool ToggleServoPower(Program& program) {
     if (!program.board.boardOnline.load()) return false;
-    if (program.playback.playActive.load() || program.board.playState.load() != kPlayIdle) {
+    // The play thread holds the link for the whole playback; it switches the power itself.
+    if (program.board.playState.load() == kPlayPlaying) {
         program.playback.servoToggleRequest.store(true);
         return true;
     }

@@ -52,8 +52,9 @@ std::optional<int> PoseAt(const std::vector<uint32_t>& entries, uint32_t pointer
     return static_cast<int>(after - entries.begin()) - 1;
 }
 
-// Writes the motion into the board's buffer in chunks: false when stopped meanwhile or a chunk
-// was refused (message 261); the loop count and start are still attempted after a refusal.
+// Writes the motion into the board's buffer in chunks: false when playback was stopped
+// meanwhile. A refused chunk ends the writing with message 261; the loop count and start are
+// still attempted then.
 bool WriteMotion(Program& program, const std::vector<uint8_t>& bytes) {
     BoardState& board = program.board;
     std::copy(bytes.begin(), bytes.end(), Image(board).begin() + kMotionBuffer);
@@ -111,7 +112,7 @@ bool FollowPlayer(Program& program, const std::vector<uint32_t>& entries) {
         }
 
         if (!session.playActive.load()) {
-            // The pointer is cleared before the stop word, so the player cannot pick up again.
+            // The play pointer is cleared first, then the stop word halts the move in progress.
             StageU32(board, kPlayPointer, 0);
             WriteRange(board, {kPlayPointer, 4});
             board.Pause(16ms);
@@ -160,6 +161,13 @@ void PlayThread(Program& program, const PlayJob& job) {
     program.host().SetPlaybackLock(false);
     program.playback.playActive.store(false);
     board.playState.store(kPlayIdle);
+    // A servo command that came after the last pass is carried out now that the link is free.
+    if (program.playback.servoToggleRequest.exchange(false) && board.boardOnline.load()) {
+        const bool on = (GetStateFlags(program) & kStateServoOn) == 0;
+        if (SetServoPower(program, on)) {
+            OnUi(program, [&] { SetStateFlags(program, kStateServoOn, on); });
+        }
+    }
 }
 
 }  // namespace
@@ -191,6 +199,7 @@ void PlayMotion(Program& program, int loopCount) {
     job.links = CollectLinks(motion);
     job.loopCount = loopCount;
     session.playActive.store(true);
+    session.servoToggleRequest.store(false);  // one left from a playback that has ended
     program.host().SetPlaybackLock(true);
     session.worker().Start(program.host(),
                            [&program, job = std::move(job)] { PlayThread(program, job); });

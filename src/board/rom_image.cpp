@@ -176,8 +176,7 @@ std::vector<uint8_t> RobotNameBytes(std::u16string_view name) {
     std::vector<uint8_t> bytes;
     for (size_t k = 0; k < name.size();) {
         // A surrogate pair is one character (which CP932 cannot hold).
-        const size_t units =
-            (name[k] >= 0xD800 && name[k] < 0xDC00 && k + 1 < name.size()) ? 2 : 1;
+        const size_t units = (name[k] >= 0xD800 && name[k] < 0xDC00 && k + 1 < name.size()) ? 2 : 1;
         const std::string encoded = ToAnsi(name.substr(k, units));
         if (bytes.size() + encoded.size() > kRomNameBytes) break;
         bytes.insert(bytes.end(), encoded.begin(), encoded.end());

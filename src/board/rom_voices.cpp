@@ -44,9 +44,9 @@ VoiceBlock BuildVoiceBlock(Program& program, const ModeVoiceTable& table,
         files[i] = ResolveStoredPath(projectFolder, voice.path);
         std::optional<VoiceFileInfo> info = InspectVoiceFile(files[i]);
         if (!info) {
-            Warn(program, kMsgVoiceNotFound, {voice.path});
+            Warn(program, kMsgRomVoiceMissing, {voice.path});
         } else if (!info->supported) {
-            Warn(program, kMsgVoiceUnsupported, {voice.path});
+            Warn(program, kMsgRomVoiceUnsupported, {voice.path});
         } else if (block.size + info->size < kVoiceBlockLimit) {
             block.sizes[i] = static_cast<uint32_t>(info->size);
         } else {
@@ -56,7 +56,7 @@ VoiceBlock BuildVoiceBlock(Program& program, const ModeVoiceTable& table,
         if (info && info->supported) block.size += info->size;
     }
     if (block.tooLarge) {
-        Warn(program, kMsgVoicesTooLarge,
+        Warn(program, kMsgRomVoicesTooLarge,
              {static_cast<long long>(block.size), static_cast<long long>(kVoiceAreaSize),
               static_cast<long long>(block.size - kVoiceAreaSize)});
         block.sizes = {};
@@ -69,7 +69,7 @@ VoiceBlock BuildVoiceBlock(Program& program, const ModeVoiceTable& table,
         if (block.sizes[i] == 0) continue;
         const auto offset = static_cast<uint32_t>(block.bytes.size());
         if (!AppendFile(files[i], block.sizes[i], block.bytes)) {
-            Warn(program, kMsgVoiceNotFound, {table.voices[i].path});
+            Warn(program, kMsgRomVoiceMissing, {table.voices[i].path});
             block.sizes[i] = 0;
             continue;
         }

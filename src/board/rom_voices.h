@@ -13,9 +13,9 @@ namespace pelvano {
 
 class Program;
 
-inline constexpr int kMsgVoiceNotFound = 225;
-inline constexpr int kMsgVoicesTooLarge = 265;
-inline constexpr int kMsgVoiceUnsupported = 321;
+inline constexpr int kMsgRomVoiceMissing = 225;
+inline constexpr int kMsgRomVoicesTooLarge = 265;
+inline constexpr int kMsgRomVoiceUnsupported = 321;
 
 // The table at the start of the area: the count and one address per voice.
 inline constexpr uint32_t kVoiceTableBytes = 4 + 4 * kVoiceCount;

@@ -37,10 +37,10 @@ public:
           request_(request),
           projectFolder_(program.ProjectFolder()),
           robotName_(request.robotName.empty() ? program.project.robotName : request.robotName),
-          settingsTarget_(request.settingsFile.empty()
-                              ? ProjectFile(program, program.project.romSettingsFile,
-                                            "tavo_rom.ini")
-                              : request.settingsFile),
+          settingsTarget_(
+              request.settingsFile.empty()
+                  ? ProjectFile(program, program.project.romSettingsFile, "tavo_rom.ini")
+                  : request.settingsFile),
           mapTarget_(request.mapFile.empty()
                          ? ProjectFile(program, program.project.modeVoiceTableFile,
                                        kModeVoiceTableFileName)
@@ -63,8 +63,8 @@ private:
     void WriteVoiceArea();
     void Save();
     void SaveFailed(const std::filesystem::path& file) {
-        ShowMessage(program_, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok,
-                    {PathToText(file)}, MsgOwner::Current);
+        ShowMessage(program_, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok, {PathToText(file)},
+                    MsgOwner::Current);
     }
     // A flash loop ended early: a failed step unless the run was cancelled.
     void Flash(bool completed) {

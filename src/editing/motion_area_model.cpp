@@ -222,11 +222,11 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
             int step = hit.upper ? 1 : -1;
             if (hit.part == MotionHitPart::TimeSpin) {
                 state_ = MotionAreaState::TimeSpin;
-                if (Exactly(keys, kLeftButton | kCtrl | kShift)) {
+                if (Exactly(keys, kKeyLeftButton | kKeyCtrl | kKeyShift)) {
                     step *= 1000;
-                } else if (Exactly(keys, kLeftButton | kCtrl)) {
+                } else if (Exactly(keys, kKeyLeftButton | kKeyCtrl)) {
                     step *= 5;
-                } else if (Exactly(keys, kLeftButton | kShift)) {
+                } else if (Exactly(keys, kKeyLeftButton | kKeyShift)) {
                     step *= 10;
                 }
             } else {
@@ -234,7 +234,7 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
                                                              : MotionAreaState::BreakSpin;
             }
             spinStep_ = step;
-            repeatInterval_ = kFirstRepeatMs;
+            repeatInterval_ = kSpinFirstRepeatMs;
             heldRow_ = hit.row;
             heldNode_ = node;
             return true;
@@ -247,7 +247,8 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
             heldNode_ = node;
             return false;
         case MotionHitPart::Number:
-            if (Exactly(keys, kLeftButton | kCtrl) || Exactly(keys, kLeftButton | kShift)) {
+            if (Exactly(keys, kKeyLeftButton | kKeyCtrl) ||
+                Exactly(keys, kKeyLeftButton | kKeyShift)) {
                 NumberClick(hit.row, keys);
                 return false;
             }
@@ -269,7 +270,7 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
 // building a selection does not move the robot.
 void MotionAreaModel::NumberClick(int row, unsigned keys) {
     Motion& motion = program_.editing.motion;
-    if (keys & kCtrl) {
+    if (keys & kKeyCtrl) {
         motion.nodes[static_cast<size_t>(row)]->selected ^= 1u;
         return;
     }
@@ -355,15 +356,15 @@ int MotionAreaModel::RepeatStep() {
         StepLink(*node, state_ == MotionAreaState::BreakSpin);
     }
     const int interval = repeatInterval_;
-    repeatInterval_ = kRepeatMs;
+    repeatInterval_ = kSpinRepeatMs;
     return interval;
 }
 
 void MotionAreaModel::Wheel(int notches, unsigned keys) {
     long long d = notches;
-    if (Exactly(keys, kCtrl)) {
+    if (Exactly(keys, kKeyCtrl)) {
         d *= 5;
-    } else if (Exactly(keys, kShift)) {
+    } else if (Exactly(keys, kKeyShift)) {
         d *= 10;
     }
     bool recorded = false;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/area_mouse.h"
+
 namespace pelvano {
 
 class Program;
@@ -66,16 +68,7 @@ struct MotionPaintPlan {
 
 class MotionAreaModel {
 public:
-    // The key state a mouse message carries (buttons held and modifier keys).
-    static constexpr unsigned kLeftButton = 0x1;
-    static constexpr unsigned kRightButton = 0x2;
-    static constexpr unsigned kShift = 0x4;
-    static constexpr unsigned kCtrl = 0x8;
-    static constexpr unsigned kMiddleButton = 0x10;
-
     static constexpr int kLineStep = 4;
-    static constexpr int kFirstRepeatMs = 500;
-    static constexpr int kRepeatMs = 50;
 
     explicit MotionAreaModel(Program& program);
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "editing/area_mouse.h"
 #include "editing/pose.h"
 #include "editing/pose_area_layout.h"
 
@@ -16,17 +17,6 @@ class Program;
 void ClearSliderSelection(Program& program);
 
 enum class PoseAreaState { Idle, KnobDrag, BandSelect, MoveSliders, BandAdd, SpinHold };
-
-// The key state a mouse message carries.
-inline constexpr int kKeyLeftButton = 0x1;
-inline constexpr int kKeyRightButton = 0x2;
-inline constexpr int kKeyShift = 0x4;
-inline constexpr int kKeyCtrl = 0x8;
-inline constexpr int kKeyMiddleButton = 0x10;
-
-// The spin's repeat: one step at the press, the next after 500 ms, then every 50 ms.
-inline constexpr int kSpinFirstRepeatMs = 500;
-inline constexpr int kSpinRepeatMs = 50;
 
 // The send time of every value change made in the pose area.
 inline constexpr int kPoseAreaSendTime = 18;

@@ -1,10 +1,6 @@
 // The transaction layer through a pelvano-vboard daemon on a Unix-domain socket: settings
 // applied and read back, flash erased and programmed, as in-process.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,11 +12,10 @@
 #include "board/board_settings.h"
 #include "board/devices.h"
 #include "frame/program.h"
+#include "support/daemon_process.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 #include "tqlib/tqlib.h"
-
-extern char** environ;
 
 namespace pelvano {
 namespace {
@@ -28,38 +23,14 @@ namespace {
 using namespace std::chrono_literals;
 using namespace board;
 
-const std::string kDaemon = std::string(PELVANO_PROGRAM_DIR) + "/pelvano-vboard";
-
-// The daemon process, stopped with SIGTERM when the object goes.
-class Daemon {
-public:
-    explicit Daemon(std::vector<std::string> args) {
-        args.insert(args.begin(), kDaemon);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, kDaemon.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-    }
-    ~Daemon() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
 TEST(BoardDaemon, SettingsAndFlashWorkThroughTheSocket) {
-    if (!std::filesystem::exists(kDaemon)) GTEST_SKIP() << "pelvano-vboard is not built";
+    if (!std::filesystem::exists(test::DaemonPath())) {
+        GTEST_SKIP() << "pelvano-vboard is not built";
+    }
     test::TempDir dir;
     const std::string socket = "unix:" + (dir / "board.sock").string();
-    Daemon daemon({"--listen", socket, "--name", "Daemon01"});
-    ASSERT_TRUE(daemon.started());
+    test::DaemonProcess daemon({"--listen", socket, "--name", "Daemon01"});
+    ASSERT_TRUE(daemon.Started());
 
     test::ScriptedHost host;
     Program program(host, dir.path());

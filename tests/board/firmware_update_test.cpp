@@ -1,5 +1,7 @@
 // Firmware update end to end against the virtual board: the image staged from 0x10000, the
 // restart, the version the board comes back with, and the ROM content written again.
+#include "board/firmware_update.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <thread>
 
 #include "board/board_fixture.h"
-#include "board/firmware_update.h"
 #include "frame/paths.h"
 #include "vboard/firmware_image.h"
 
@@ -84,7 +85,8 @@ TEST_F(FirmwareTest, OneByteImageCoversPagesUpTo0x10200) {
     EXPECT_EQ(RunFirmwareUpdate(program, file), 1);
     const std::vector<uint8_t> flash = Peek(0, 0x18000);
     EXPECT_EQ(flash[0x10000], 0x5A);
-    EXPECT_TRUE(std::all_of(flash.begin() + 0x10200, flash.end(), [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(
+        std::all_of(flash.begin() + 0x10200, flash.end(), [](uint8_t b) { return b == 0xFF; }));
     // Below 0x10000 the pages got what the library's image held there.
     std::span<uint8_t> image = Image(board());
     EXPECT_TRUE(std::equal(flash.begin(), flash.begin() + 0x10000, image.begin()));
@@ -130,8 +132,8 @@ TEST_F(FirmwareTest, NothingIsErasedWithoutAUsableImage) {
     ASSERT_FALSE(host.fileRequests.empty());
     EXPECT_EQ(host.fileRequests[0].pattern, u"*.bin");
     EXPECT_EQ(host.fileRequests[0].folder, dir.path());
-    EXPECT_EQ(host.messages()[1].text, u"'" + PathToText(dir / "empty.bin") +
-                                           u"'\r\nこのファイルは開くことができません");
+    EXPECT_EQ(host.messages()[1].text,
+              u"'" + PathToText(dir / "empty.bin") + u"'\r\nこのファイルは開くことができません");
 }
 
 // A host whose "中止" is pressed once the firmware is being written.

@@ -1,6 +1,8 @@
 // Writing the board ROM end to end against the virtual board: the image layout field by
 // field, what the board then runs on its own, the boundaries of both areas, bad scripts,
 // maps and voice files, the name check and cancelling.
+#include "board/rom_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,8 @@
 
 #include "board/board_fixture.h"
 #include "board/motion_encoding.h"
+#include "board/playback.h"
 #include "board/rom_image.h"
-#include "board/rom_writer.h"
 #include "files/auto_demo_script.h"
 #include "files/mode_voice_table.h"
 #include "files/motion_file.h"
@@ -27,7 +29,7 @@ using test::BoardLinkTest;
 using test::RunTool;
 using namespace std::chrono_literals;
 
-constexpr int kAxes = 4;      // axes 0-3 are enabled
+constexpr int kAxes = 4;       // axes 0-3 are enabled
 constexpr int kVoiceAxis = 3;  // and axis 3 selects the voice
 
 // `count` poses linked one after the other, 2 periods each.
@@ -150,7 +152,7 @@ protected:
         source.withMotions = withMotions;
         source.switches = program.modeVoice.modeSwitches;
         source.projectFolder = project;
-        source.axisCount = kAxes;
+        source.axisCount = PlayedAxisCount(program);
         return BuildRomImage(program, source);
     }
 
@@ -199,7 +201,8 @@ protected:
         WriteScript(u"demo_a.rsc", a);
         AutoDemoScript b;
         b.startupMotion = u"motion\\stand.txt";
-        b.entries = {{u"motion\\bow.txt", 1}, {u"motion\\missing.txt", 1}, {u"motion\\wave.txt", 0}};
+        b.entries = {
+            {u"motion\\bow.txt", 1}, {u"motion\\missing.txt", 1}, {u"motion\\wave.txt", 0}};
         WriteScript(u"demo_b.rsc", b);
         OperationMap map;
         map.maps[0].enabled = 1;
@@ -231,9 +234,10 @@ protected:
 TEST_F(RomWriteProject, LaysOutTheSettingsAreaFieldByField) {
     ASSERT_EQ(result, 1);
     EXPECT_EQ(host.messageIds(), (std::vector<int>{300, 223, 270, 224, 321, 225, 263}));
-    EXPECT_EQ(host.messages()[1].text,
-              u"「demo_b.rsc」に含まれる\r\n'motion\\missing.txt'\r\nこのモーションファイルが見つかり"
-              u"ません。このモーションファイルは書き込みされません\r\n");
+    EXPECT_EQ(
+        host.messages()[1].text,
+        u"「demo_b.rsc」に含まれる\r\n'motion\\missing.txt'\r\nこのモーションファイルが見つかり"
+        u"ません。このモーションファイルは書き込みされません\r\n");
     const std::vector<uint8_t> rom = Rom(0, 0x18000);
 
     EXPECT_EQ(U32(rom, 0x000), 0x100u);
@@ -287,10 +291,13 @@ TEST_F(RomWriteProject, LaysOutTheSettingsAreaFieldByField) {
         return all;
     };
     // Switch 0: start-up, list with loop counts (-1 as 0xFF); switch 3 skips the lost motion.
-    const std::vector<uint8_t> scriptA = join({entry(0, address[0]), {0xFD}, entry(2, address[1]),
-                                               entry(0xFF, address[2]), {0xFC, 0xFF}});
-    const std::vector<uint8_t> scriptB = join({entry(0, address[0]), {0xFD}, entry(1, address[2]),
-                                               entry(0, address[1]), {0xFC, 0xFF}});
+    const std::vector<uint8_t> scriptA = join({entry(0, address[0]),
+                                               {0xFD},
+                                               entry(2, address[1]),
+                                               entry(0xFF, address[2]),
+                                               {0xFC, 0xFF}});
+    const std::vector<uint8_t> scriptB = join(
+        {entry(0, address[0]), {0xFD}, entry(1, address[2]), entry(0, address[1]), {0xFC, 0xFF}});
     EXPECT_EQ(rom[0x140], 2);
     EXPECT_EQ(U24(rom, 0x141), at);
     EXPECT_TRUE(std::equal(scriptA.begin(), scriptA.end(), rom.begin() + at));
@@ -319,8 +326,8 @@ TEST_F(RomWriteProject, LaysOutTheSettingsAreaFieldByField) {
 
     // Zero up to the end of the programmed pages (end + 1280), erased beyond.
     const uint32_t programmed = (at + 1280 + 511) / 512 * 512;
-    EXPECT_TRUE(std::all_of(rom.begin() + at, rom.begin() + programmed,
-                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(rom.begin() + at, rom.begin() + programmed, [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(rom.begin() + programmed, rom.begin() + 0x8000,
                             [](uint8_t b) { return b == 0xFF; }));
 
@@ -350,13 +357,16 @@ TEST_F(RomWriteProject, LaysOutTheSettingsAreaFieldByField) {
 TEST_F(RomWriteProject, BoardRunsEachModeSwitchOnItsOwn) {
     ASSERT_EQ(result, 1);
     const uint32_t standAt = 0x51E;
-    const uint32_t waveAt = standAt + static_cast<uint32_t>(EncodeMotion(0, stand, kAxes, 100).bytes.size());
-    const uint32_t bowAt = waveAt + static_cast<uint32_t>(EncodeMotion(0, wave, kAxes, 100).bytes.size());
-    const uint32_t walkAt = bowAt + static_cast<uint32_t>(EncodeMotion(0, bow, kAxes, 100).bytes.size());
+    const uint32_t waveAt =
+        standAt + static_cast<uint32_t>(EncodeMotion(0, stand, kAxes, 100).bytes.size());
+    const uint32_t bowAt =
+        waveAt + static_cast<uint32_t>(EncodeMotion(0, wave, kAxes, 100).bytes.size());
+    const uint32_t walkAt =
+        bowAt + static_cast<uint32_t>(EncodeMotion(0, bow, kAxes, 100).bytes.size());
 
     // The start-up motion once, then the list over and over.
-    EXPECT_EQ(RunModeSwitch(0, 6), (std::vector<uint32_t>{standAt, waveAt, bowAt, waveAt, bowAt,
-                                                          waveAt}));
+    EXPECT_EQ(RunModeSwitch(0, 6),
+              (std::vector<uint32_t>{standAt, waveAt, bowAt, waveAt, bowAt, waveAt}));
     const std::vector<int> voices = vb->Running().voicesPlayed;
     ASSERT_FALSE(voices.empty());
     EXPECT_EQ(voices.front(), 1);
@@ -393,26 +403,32 @@ TEST_F(RomWriterTest, OverflowsAt0x10000) {
         bool overflow;
         uint32_t end;  // when it fits
     };
-    // Motions start at 0x516 + device bytes; one of n poses on 4 axes takes 14n + 2 bytes.
+    // All 64 axes: motions start at 0x516 + device bytes, one of n poses takes 134n + 2 bytes;
+    // a script with a start-up and a list line takes 13 bytes, one with a list line 8.
     const Case cases[] = {
-        {kScriptOperationMap, 19, 4550, false, false, 0xFFFF},
-        {kScriptOperationMap, 20, 4550, false, true, 0},
-        {kScriptAutoDemo, 0, 4587, true, false, 0xFFFF},
-        {kScriptAutoDemo, 6, 4587, true, true, 0},
+        {kScriptOperationMap, 69, 475, false, false, 0xFFFF},
+        {kScriptOperationMap, 70, 475, false, true, 0},
+        {kScriptAutoDemo, 32, 479, true, false, 0xFFFF},
+        {kScriptAutoDemo, 38, 479, true, true, 0},
+        {kScriptAutoDemo, 37, 479, false, false, 0xFFFF},
         // A list entry needs 7 bytes of headroom: here it would end the script at 0x10000.
-        {kScriptAutoDemo, 6, 4587, false, true, 0},
-        {kScriptAutoDemo, 264 + 259, 4550, false, false, 0xFFFF},
-        {kScriptAutoDemo, 0, 4681, true, true, 0},  // the motion itself reaches 0x10000
+        {kScriptAutoDemo, 38, 479, false, true, 0},
+        {kScriptAutoDemo, 0, 489, true, true, 0},  // the motion itself reaches 0x10000
     };
-    WriteMotion(u"motion\\long_a.txt", Sequential(4550, 10));
-    WriteMotion(u"motion\\long_b.txt", Sequential(4587, 10));
-    WriteMotion(u"motion\\long_c.txt", Sequential(4681, 10));
+    for (SliderDef& d : program.sliders.defs) {
+        d.flagsB = 0;
+        d.lowerLimit = -10000;
+        d.upperLimit = 10000;
+    }
+    WriteMotion(u"motion\\long_a.txt", Sequential(475, 10));
+    WriteMotion(u"motion\\long_b.txt", Sequential(479, 10));
+    WriteMotion(u"motion\\long_c.txt", Sequential(489, 10));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.kind << " " << c.deviceBytes << " " << c.poses
-                                         << " " << c.startup);
-        const std::u16string motion = c.poses == 4550   ? u"motion\\long_a.txt"
-                                      : c.poses == 4587 ? u"motion\\long_b.txt"
-                                                        : u"motion\\long_c.txt";
+        SCOPED_TRACE(testing::Message()
+                     << c.kind << " " << c.deviceBytes << " " << c.poses << " " << c.startup);
+        const std::u16string motion = c.poses == 475   ? u"motion\\long_a.txt"
+                                      : c.poses == 479 ? u"motion\\long_b.txt"
+                                                       : u"motion\\long_c.txt";
         program.rom.devices = {};
         for (int left = c.deviceBytes, j = 0; left > 0; ++j) {
             program.rom.devices[j].present = 1;
@@ -462,7 +478,8 @@ TEST_F(RomWriterTest, BadScriptsMapsAndMotionsAreReportedAndLeftOut) {
     test::WriteBytes(File(u"motion\\nohead.txt"), test::Utf16File("_POSE:[1]-[0]-[-1]-[-1]\n"));
     test::WriteBytes(File(u"motion\\other.txt"),
                      test::Utf16File("_MOTION_FORMAT:[OTHER_FORMAT]\n_POSE:[1]-[0]-[-1]-[-1]\n"));
-    test::WriteBytes(File(u"motion\\huge.txt"), test::Utf16File("_MOTION_FORMAT:[POSEDEF_WORD_N]\n"));
+    test::WriteBytes(File(u"motion\\huge.txt"),
+                     test::Utf16File("_MOTION_FORMAT:[POSEDEF_WORD_N]\n"));
     fs::resize_file(File(u"motion\\huge.txt"), 65u << 20);
     AutoDemoScript good;
     good.startupMotion = u"motion\\ok.txt";
@@ -471,7 +488,8 @@ TEST_F(RomWriterTest, BadScriptsMapsAndMotionsAreReportedAndLeftOut) {
         {}, u"motion\\ok.txt", {}, {{u"motion\\ok.txt", 3}, {u"motion\\ok.txt", 4}}});
     truncated.resize(truncated.size() - 20);  // the last line loses its end
     test::WriteBytes(File(u"cut.rsc"), truncated);
-    test::WriteBytes(File(u"nokind.rsc"), test::Utf16File("AUTODEMO_FILE:[1]-[[motion\\ok.txt]]\n"));
+    test::WriteBytes(File(u"nokind.rsc"),
+                     test::Utf16File("AUTODEMO_FILE:[1]-[[motion\\ok.txt]]\n"));
     test::WriteBytes(File(u"huge.rsc"), test::Utf16File("SCRIPT:[[AUTODEMO_V1]]\n"));
     fs::resize_file(File(u"huge.rsc"), 17u << 20);
     AutoDemoScript motions;
@@ -518,9 +536,11 @@ TEST_F(RomWriterTest, BadScriptsMapsAndMotionsAreReportedAndLeftOut) {
         const uint32_t a = image.motions[0].address;
         const std::vector<uint8_t>& m = image.bytes;
         const uint32_t script = U24(m, 0x149);
-        const std::vector<uint8_t> cut = {0xFB, 0, uint8_t(a), uint8_t(a >> 8), 0, 0xFD,
-                                          0xFB, 3, uint8_t(a), uint8_t(a >> 8), 0, 0xFC, 0xFF};
-        const std::vector<uint8_t> list = {0xFD, 0xFB, 1, uint8_t(a), uint8_t(a >> 8), 0, 0xFC, 0xFF};
+        const std::vector<uint8_t> cut = {0xFB, 0,    uint8_t(a), uint8_t(a >> 8), 0,
+                                          0xFD, 0xFB, 3,          uint8_t(a),      uint8_t(a >> 8),
+                                          0,    0xFC, 0xFF};
+        const std::vector<uint8_t> list = {0xFD, 0xFB, 1,   uint8_t(a), uint8_t(a >> 8),
+                                           0,    0xFC, 0xFF};
         const std::vector<uint8_t>& expected = c.path == u"cut.rsc" ? cut : list;
         EXPECT_EQ(std::vector<uint8_t>(m.begin() + script, m.begin() + script + expected.size()),
                   expected);
@@ -534,7 +554,8 @@ TEST_F(RomWriterTest, VoiceAreaBoundaries) {
     ASSERT_EQ(RunRomWrite(program, voicesOnly), 1);
     std::vector<uint8_t> area = Rom(0x10000, 0x600);
     EXPECT_EQ(U32(area, 0), 256u);
-    EXPECT_TRUE(std::all_of(area.begin() + 4, area.begin() + 1028, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(area.begin() + 4, area.begin() + 1028, [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(area.begin() + 1028, area.end(), [](uint8_t b) { return b == 0xFF; }));
     EXPECT_EQ(host.messageIds(), std::vector<int>{263});
 
@@ -558,10 +579,11 @@ TEST_F(RomWriterTest, VoiceAreaBoundaries) {
     const std::vector<uint8_t> before = Rom(0x10000, 0x1000);
     EXPECT_EQ(RunRomWrite(program, voicesOnly), 0);
     ASSERT_EQ(host.messageIds(), (std::vector<int>{265, 263}));
-    EXPECT_EQ(host.messages()[0].text,
-              u"指定された音声ファイルの合計サイズが大きすぎます。\r\n音声データの書き込みは行ないません"
-              u"\r\n\r\nファイルの合計サイズ\t360448byte\r\nCPUボードの音声データ書き込み領域のサイズ"
-              u"\t359424byte\r\n(1024byteのオーバー)");
+    EXPECT_EQ(
+        host.messages()[0].text,
+        u"指定された音声ファイルの合計サイズが大きすぎます。\r\n音声データの書き込みは行ないません"
+        u"\r\n\r\nファイルの合計サイズ\t360448byte\r\nCPUボードの音声データ書き込み領域のサイズ"
+        u"\t359424byte\r\n(1024byteのオーバー)");
     EXPECT_EQ(Rom(0x10000, 0x1000), before);
     EXPECT_FALSE(fs::exists(project / "tavo_map.ini"));
 }
@@ -597,8 +619,8 @@ TEST_F(RomWriterTest, SettingsOnlyFromAFileBootsTheBoardWithThem) {
     fs::create_directories(dir / "new");
     ASSERT_TRUE(WriteRomSettingsFile(dir / "new" / "tavo_rom.ini", file));
     Assign(0, kScriptAutoDemo, u"anything.rsc");
-    const int written = RunRomWrite(
-        program, BoardInitialisationRequest(dir / "new" / "tavo_rom.ini", u"NewBot"));
+    const int written =
+        RunRomWrite(program, BoardInitialisationRequest(dir / "new" / "tavo_rom.ini", u"NewBot"));
     ASSERT_EQ(written, 1);
     EXPECT_EQ(host.messageIds(), std::vector<int>{263});
     EXPECT_EQ(program.rom.masterClock, 2500u);
@@ -612,52 +634,85 @@ TEST_F(RomWriterTest, SettingsOnlyFromAFileBootsTheBoardWithThem) {
     EXPECT_FALSE(fs::exists(project / "tavo_map.ini"));
 }
 
-// A host whose "中止" is pressed when a given status text shows; the worker then waits until
-// `handled` says the dialog has acted on it.
-class CancellingHost : public test::ScriptedHost {
+// A host that does something when a given status text shows; its "中止" is `cancel`.
+class HookHost : public test::ScriptedHost {
 public:
     void ProgressText(std::u16string_view text) override {
         ScriptedHost::ProgressText(text);
-        if (text != cancelAt) return;
-        cancel = true;
-        for (int i = 0; i < 5000 && !handled(); ++i) std::this_thread::sleep_for(1ms);
+        if (text == at && action) action();
     }
     bool ProgressCancelled() override { return cancel.load(); }
-    std::u16string cancelAt;
-    std::function<bool()> handled;
+    std::u16string at;
+    std::function<void()> action;
     std::atomic<bool> cancel{false};
 };
 
-TEST_F(RomWriterTest, CancelWhileStartingEndsAtOnceAndWhileWritingBreaksOff) {
-    CancellingHost cancelling;
-    Program other(cancelling, dir.path());
-    tq::TqOptions options;
-    options.replyTimeout = 20ms;
-    other.board.UseLink(std::make_unique<tq::TqLink>(options, vb));
-    other.project = program.project;
-    other.sliders = program.sliders;
-    other.rom = program.rom;
+class RomWriterHookTest : public RomWriterTest {
+protected:
+    void SetUp() override {
+        RomWriterTest::SetUp();
+        tq::TqOptions options;
+        options.replyTimeout = 20ms;
+        options.sendAttempts = 1;
+        other.board.UseLink(std::make_unique<tq::TqLink>(options, vb));
+        other.board.pause = [](std::chrono::milliseconds) {};
+        other.project = program.project;
+        other.sliders = program.sliders;
+        other.rom = program.rom;
+        request.writeSettings = true;
+    }
+    // Pressing "中止" when `text` shows; the worker goes on once `handled` says the dialog
+    // has acted on it.
+    void CancelAt(int text, std::function<bool()> handled) {
+        hook.at = std::u16string(other.ResString(text));
+        hook.action = [this, handled] {
+            hook.cancel = true;
+            for (int i = 0; i < 5000 && !handled(); ++i) std::this_thread::sleep_for(1ms);
+        };
+    }
+
+    HookHost hook;
+    Program other{hook, dir.path()};
     RomWriteRequest request;
-    request.writeSettings = true;
+};
 
-    // Pressed while the board is read: the run ends without writing (message 355).
-    cancelling.cancelAt = std::u16string(other.ResString(301));
-    cancelling.handled = [&] { return !cancelling.messageIds().empty(); };
+TEST_F(RomWriterHookTest, CancelWhileStartingEndsAtOnceWithoutWriting) {
+    CancelAt(301, [this] { return !hook.messageIds().empty(); });
     EXPECT_EQ(RunRomWrite(other, request), 0);
-    EXPECT_EQ(cancelling.messageIds(), std::vector<int>{355});
+    EXPECT_EQ(hook.messageIds(), std::vector<int>{355});
+    EXPECT_EQ(hook.messages()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);
+    EXPECT_FALSE(other.board.linkBusy.test());
+}
 
-    // Pressed while erasing: nothing more is written or saved, and message 268 tells it.
-    cancelling.ClearMessages();
-    cancelling.cancel = false;
-    cancelling.cancelAt = std::u16string(other.ResString(227));
-    cancelling.handled = [&] { return !other.board.writerRunning.load(); };
+TEST_F(RomWriterHookTest, CancelWhileErasingBreaksOffAndSavesNothing) {
+    CancelAt(227, [this] { return !other.board.writerRunning.load(); });
     EXPECT_EQ(RunRomWrite(other, request), 0);
-    EXPECT_EQ(cancelling.messageIds(), std::vector<int>{268});
+    EXPECT_EQ(hook.messageIds(), std::vector<int>{268});
     EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);
     EXPECT_FALSE(fs::exists(project / "tavo_rom.ini"));
     EXPECT_FALSE(other.board.writerRunning.load());
     EXPECT_FALSE(other.board.linkBusy.test());
+}
+
+// A failed flash step ends its loop only: the later stages run, the settings are saved and
+// the write counts, but message 268 asks for it to be done again.
+TEST_F(RomWriterHookTest, FailedFlashStepStillSavesAndEndsWith268) {
+    other.board.flashStateLimit = 100ms;
+    hook.at = std::u16string(other.ResString(220));
+    hook.action = [this] {
+        vboard::FaultConfig faults;
+        faults.dropNext = 1;  // the first page's flash-state clear is lost
+        vb->SetFaults(faults);
+    };
+    request.writeVoices = true;
+    EXPECT_EQ(RunRomWrite(other, request), 1);
+    EXPECT_EQ(hook.messageIds(), (std::vector<int>{291, 268}));
+    EXPECT_EQ(hook.messages()[0].text, u"Error(Clear flash state)");
+    EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);  // no page of the settings area was programmed
+    EXPECT_EQ(PeekU32(0x10000), 256u);   // the voices were
+    EXPECT_TRUE(fs::exists(project / "tavo_rom.ini"));
+    EXPECT_TRUE(fs::exists(project / "tavo_map.ini"));
 }
 
 }  // namespace

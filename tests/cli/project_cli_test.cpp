@@ -16,7 +16,10 @@ std::string Shipped(const std::string& relative) {
 TEST(ProjectCheck, ShippedHumanoidReadsEveryFileAndSkin) {
     CliResult r = RunCli("project check " + Shipped("models/humanoid/humanoid.rpj"));
     ASSERT_EQ(r.status, 0) << r.err;
+#if PELVANO_WITH_UI
+    // Skins are decoded by Qt's image reader, which a build without the editor lacks.
     EXPECT_EQ(r.err, "");
+#endif
     json summary = json::parse(r.out);
     EXPECT_EQ(summary["robotName"], "Humanoid20");
     std::string text = summary.dump();

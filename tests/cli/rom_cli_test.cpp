@@ -77,8 +77,8 @@ TEST_F(RomCli, BoardWriteAsksFirstAndWritesOnlyWhenTold) {
 TEST(FirmwareCli, MakeWritesAnImageTheVirtualBoardTakes) {
     TempDir dir;
     const fs::path file = dir / "fw.bin";
-    CliResult r = RunCli("firmware make --version 2.5 --build 77 --size 300 -o " +
-                         Quote(file.string()));
+    CliResult r =
+        RunCli("firmware make --version 2.5 --build 77 --size 300 -o " + Quote(file.string()));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string bytes = ReadBytes(file);
     EXPECT_EQ(bytes.size(), vboard::kFirmwareHeaderSize + 300);

@@ -28,7 +28,7 @@ MotionSkinSizes ShippedSizes() {
     return s;
 }
 
-constexpr int kLeft = M::kLeftButton;
+constexpr int kLeft = kKeyLeftButton;
 constexpr int kRowTop0 = 6;
 constexpr int kRowPitch = 24;
 int RowTop(int i) { return kRowTop0 + kRowPitch * i; }
@@ -183,13 +183,13 @@ TEST_F(MotionAreaModelTest, TimeSpinSteps) {
     } cases[] = {
         {true, kLeft, 101},
         {false, kLeft, 99},
-        {true, kLeft | M::kCtrl, 105},
-        {true, kLeft | M::kShift, 110},
-        {true, kLeft | M::kCtrl | M::kShift, 239},
-        {false, kLeft | M::kCtrl | M::kShift, 1},
+        {true, kLeft | kKeyCtrl, 105},
+        {true, kLeft | kKeyShift, 110},
+        {true, kLeft | kKeyCtrl | kKeyShift, 239},
+        {false, kLeft | kKeyCtrl | kKeyShift, 1},
         // Only exactly these key states multiply.
-        {true, kLeft | M::kCtrl | M::kRightButton, 101},
-        {false, kLeft | M::kShift | M::kMiddleButton, 99},
+        {true, kLeft | kKeyCtrl | kKeyRightButton, 101},
+        {false, kLeft | kKeyShift | kKeyMiddleButton, 99},
     };
     for (const Case& c : cases) {
         Make(2);
@@ -304,9 +304,9 @@ TEST_F(MotionAreaModelTest, NumberClicks) {
         bool band;
     } cases[] = {
         {kLeft, 4, {}, true},
-        {kLeft | M::kCtrl, 1, {4, 5}, false},
-        {kLeft | M::kShift, 1, {1, 2, 3, 4}, false},
-        {kLeft | M::kCtrl | M::kShift, 4, {}, true},
+        {kLeft | kKeyCtrl, 1, {4, 5}, false},
+        {kLeft | kKeyShift, 1, {1, 2, 3, 4}, false},
+        {kLeft | kKeyCtrl | kKeyShift, 4, {}, true},
     };
     for (const Case& c : cases) {
         Make(8, 1);
@@ -327,8 +327,8 @@ TEST_F(MotionAreaModelTest, NumberClicks) {
     }
     // Ctrl+click again takes the pose out of the selection.
     Make(3);
-    Click(40, RowTop(2) + 4, kLeft | M::kCtrl);
-    Click(40, RowTop(2) + 4, kLeft | M::kCtrl);
+    Click(40, RowTop(2) + 4, kLeft | kKeyCtrl);
+    Click(40, RowTop(2) + 4, kLeft | kKeyCtrl);
     EXPECT_TRUE(SelectedNumbers().empty());
     EXPECT_FALSE(CanUndo(program));
 }
@@ -350,11 +350,11 @@ TEST_F(MotionAreaModelTest, WheelChangesSelectedTimes) {
         unsigned keys;
         int t1, t3;
     } cases[] = {
-        {1, M::kCtrl, 15, 239},
+        {1, kKeyCtrl, 15, 239},
         {1, 0, 11, 238},
-        {-1, M::kShift, 1, 227},
-        {3, M::kCtrl | M::kShift, 13, 239},
-        {-2, M::kCtrl | M::kLeftButton, 8, 235},
+        {-1, kKeyShift, 1, 227},
+        {3, kKeyCtrl | kKeyShift, 13, 239},
+        {-2, kKeyCtrl | kKeyLeftButton, 8, 235},
     };
     for (const Case& c : cases) {
         Make(4);

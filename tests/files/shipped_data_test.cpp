@@ -13,7 +13,6 @@
 #include "editing/motion.h"
 #include "editing/pose_edit.h"
 #include "files/display_settings.h"
-#include "files/image_decoder.h"
 #include "frame/program.h"
 #include "frame/project_file.h"
 #include "frame/reference_pose_file.h"
@@ -21,6 +20,7 @@
 #include "frame/slider_file.h"
 #include "frame/startup.h"
 #include "frame/text.h"
+#include "support/any_bytes_decoder.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -28,6 +28,7 @@ namespace pelvano {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnyBytesDecoder;
 
 const fs::path kShipped = fs::path(PELVANO_SOURCE_DIR) / "resources";
 
@@ -36,16 +37,6 @@ const char* const kProjects[] = {"models/template/template.rpj", "models/humanoi
 const char16_t* const kSettingsNames[] = {kRomSettingsName, kDisplaySettingsName,
                                           kModeVoiceTableName, kReferencePoseName,
                                           kSliderSettingsName};
-
-// The skins are decoded by Qt in the editor; here any non-empty file counts as a picture.
-class AnyBytesDecoder : public ImageDecoder {
-public:
-    std::optional<SkinImage> Decode(std::span<const uint8_t> bytes,
-                                    std::string_view) const override {
-        if (bytes.empty()) return std::nullopt;
-        return SkinImage{1, 1, {0xFF000000u}};
-    }
-};
 
 std::vector<fs::path> ShippedTextFiles() {
     std::vector<fs::path> files{kShipped / "defrobots.dat"};

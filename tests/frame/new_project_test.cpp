@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "files/image_decoder.h"
 #include "frame/messages.h"
 #include "frame/paths.h"
 #include "frame/program.h"
@@ -17,6 +16,7 @@
 #include "frame/startup.h"
 #include "frame/startup_choice.h"
 #include "frame/text.h"
+#include "support/any_bytes_decoder.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +24,7 @@ namespace pelvano {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnyBytesDecoder;
 using test::ReadBytes;
 using test::TempDir;
 using test::Utf16File;
@@ -34,16 +35,6 @@ const fs::path kHumanoid = kShipped / "models" / "humanoid";
 
 constexpr const char* kSettingsFiles[] = {"tavo_defpos.ini", "tavo_map.ini", "tavo_rom.ini",
                                           "tavo_sld.ini", "tavo_sys.ini"};
-
-// Decodes any non-empty file as a 1 x 1 picture, so that skins "load" without Qt.
-class AnyBytesDecoder : public ImageDecoder {
-public:
-    std::optional<SkinImage> Decode(std::span<const uint8_t> bytes,
-                                    std::string_view) const override {
-        if (bytes.empty()) return std::nullopt;
-        return SkinImage{1, 1, {0xFF000000u}};
-    }
-};
 
 // The program runs from the shipped data; every ROM write it asks for is recorded.
 class ProjectDialogs : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "frame/recent_projects.h"
 #include "frame/slider_file.h"
 #include "frame/text.h"
+#include "support/any_bytes_decoder.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -18,6 +19,7 @@ namespace pelvano {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnyBytesDecoder;
 using test::ReadBytes;
 using test::TempDir;
 using test::Utf16File;
@@ -44,16 +46,6 @@ TEST(CommandLine, QuotesAreRemovedAndBlanksKept) {
               u"/home/u/My Robots/a b.rpj");
     EXPECT_EQ(CommandLineText({}), u"");
 }
-
-// Decodes any non-empty file as a 1 x 1 picture, so that skins "load" without Qt.
-class AnyBytesDecoder : public ImageDecoder {
-public:
-    std::optional<SkinImage> Decode(std::span<const uint8_t> bytes,
-                                    std::string_view) const override {
-        if (bytes.empty()) return std::nullopt;
-        return SkinImage{1, 1, {0xFF000000u}};
-    }
-};
 
 class Startup : public ::testing::Test {
 protected:

@@ -1,61 +1,22 @@
 // The board library against a pelvano-vboard daemon on a Unix-domain socket: the same calls
 // as in-process, one client at a time, and a flash that survives a restart of the daemon.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/daemon_process.h"
 #include "support/temp_dir.h"
 #include "tqlib/link_frame.h"
 #include "tqlib/tqlib.h"
 #include "vboard/memory_map.h"
 
-extern char** environ;
-
 namespace tq {
 namespace {
 
-const std::string kDaemon = std::string(PELVANO_PROGRAM_DIR) + "/pelvano-vboard";
-
-// One daemon process, stopped with SIGTERM (and reaped) when the object goes.
-class Daemon {
-public:
-    explicit Daemon(std::vector<std::string> args) {
-        args.insert(args.begin(), kDaemon);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, kDaemon.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-    }
-    ~Daemon() { Stop(); }
-    // The exit status after SIGTERM, or of a daemon that ended by itself.
-    int Stop() {
-        if (pid_ <= 0) return status_;
-        ::kill(pid_, SIGTERM);
-        return Wait();
-    }
-    int Wait() {
-        int status = 0;
-        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        pid_ = -1;
-        return status_;
-    }
-    bool Started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
+using Daemon = pelvano::test::DaemonProcess;
 
 TqOptions SocketOptions(const std::string& where) {
     TqOptions options;

@@ -12,27 +12,19 @@
 #include <memory>
 #include <vector>
 
+#include "area_test_driver.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "files/skin_store.h"
-#include "files/ui/qt_image_decoder.h"
 #include "frame/program.h"
-#include "frame/startup.h"
-#include "support/scripted_host.h"
 
 namespace pelvano {
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kShipped = fs::path(PELVANO_SOURCE_DIR) / "resources";
-
 // A loaded humanoid project with a motion of `count` poses (time 10 + i, no links, tag i on
 // axis 0) and the motion area shown at 400 x 640.
-struct Editor {
+struct Editor : test::AreaTestDriver<MotionArea> {
     explicit Editor(int count) {
-        program.skins.SetDecoder(std::make_shared<QtImageDecoder>());
-        loaded = LoadProject(program, kShipped / "models/humanoid/humanoid.rpj", true);
         PoseChain chain;
         for (int i = 0; i < count; ++i) {
             Pose pose;
@@ -42,15 +34,8 @@ struct Editor {
         }
         InstallMotion(program, std::move(chain));
         ClearHistory(program);
-        area = std::make_unique<MotionArea>(program, nullptr);
-        area->resize(400, 640);
-        area->show();
-        exposed = QTest::qWaitForWindowExposed(area.get());
-        Paint();
+        Show(400, 640);
     }
-
-    // A synchronous paint: the layout the hit tests use is that of the last paint.
-    void Paint() { area->repaint(); }
 
     Motion& motion() { return program.editing.motion; }
     Pose& pose(int i) { return motion().nodes[static_cast<size_t>(i)]->pose; }
@@ -77,38 +62,6 @@ struct Editor {
         }
         return out;
     }
-
-    void Press(QPoint at, Qt::KeyboardModifiers mods = {}) {
-        QTest::mousePress(area.get(), Qt::LeftButton, mods, at);
-        Paint();
-    }
-    // A move with the left button held (what a drag sends).
-    void DragTo(QPoint at, Qt::KeyboardModifiers mods = {}) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(area->mapToGlobal(at)),
-                         Qt::NoButton, Qt::LeftButton, mods);
-        QApplication::sendEvent(area.get(), &move);
-        Paint();
-    }
-    void Release(QPoint at) {
-        QTest::mouseRelease(area.get(), Qt::LeftButton, {}, at);
-        Paint();
-    }
-    void Click(QPoint at, Qt::KeyboardModifiers mods = {}) {
-        Press(at, mods);
-        Release(at);
-    }
-    void WheelAt(QPoint at, int notches, Qt::KeyboardModifiers mods) {
-        QWheelEvent wheel(QPointF(at), QPointF(area->mapToGlobal(at)), QPoint(),
-                          QPoint(0, notches * 120), Qt::NoButton, mods, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(area.get(), &wheel);
-        Paint();
-    }
-
-    test::ScriptedHost host;
-    Program program{host, kShipped};
-    bool loaded = false;
-    bool exposed = false;
-    std::unique_ptr<MotionArea> area;
 };
 
 }  // namespace

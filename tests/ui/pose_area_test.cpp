@@ -17,22 +17,16 @@
 #include <memory>
 #include <vector>
 
+#include "area_test_driver.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"
 #include "files/skin_store.h"
-#include "files/ui/qt_image_decoder.h"
 #include "frame/program.h"
-#include "frame/startup.h"
 #include "frame/ui/qt_text.h"
-#include "support/scripted_host.h"
 
 namespace pelvano {
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path kShipped = fs::path(PELVANO_SOURCE_DIR) / "resources";
 
 // Humanoid sliders used below: 0 "頭" (198, 34), -9000..9000, step 100; 2 (21, 100) and 3
 // (21, 156) on the left; 5 (376, 100), -13500..9000, on the right (display-inverted).
@@ -41,19 +35,8 @@ constexpr int kInverted = 5;
 
 // The humanoid project loaded, its new motion of one pose, and the pose area shown at the
 // size the main window gives it by default.
-struct Editor {
-    Editor() {
-        program.skins.SetDecoder(std::make_shared<QtImageDecoder>());
-        loaded = LoadProject(program, kShipped / "models/humanoid/humanoid.rpj", true);
-        area = std::make_unique<PoseArea>(program, nullptr);
-        area->resize(528, 610);
-        area->show();
-        exposed = QTest::qWaitForWindowExposed(area.get());
-        Paint();
-    }
-
-    // A synchronous paint: the hit tests use the layout of the last paint.
-    void Paint() { area->repaint(); }
+struct Editor : test::AreaTestDriver<PoseArea> {
+    Editor() { Show(528, 610); }
 
     const SliderDef& def(int axis) { return program.sliders.defs[static_cast<size_t>(axis)]; }
     const SliderGeometry& geo(int axis) { return area->model().layout().slider(axis); }
@@ -81,37 +64,6 @@ struct Editor {
     unsigned Pixel(int x, int y) {
         return area->backBuffer().pixel(At(x, y) - QPoint(1, 1)) & 0xFFFFFFu;
     }
-
-    void Press(QPoint at, Qt::KeyboardModifiers mods = {}) {
-        QTest::mousePress(area.get(), Qt::LeftButton, mods, at);
-        Paint();
-    }
-    void DragTo(QPoint at, Qt::KeyboardModifiers mods = {}) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(area->mapToGlobal(at)),
-                         Qt::NoButton, Qt::LeftButton, mods);
-        QApplication::sendEvent(area.get(), &move);
-        Paint();
-    }
-    void Release(QPoint at, Qt::KeyboardModifiers mods = {}) {
-        QTest::mouseRelease(area.get(), Qt::LeftButton, mods, at);
-        Paint();
-    }
-    void Click(QPoint at, Qt::KeyboardModifiers mods = {}) {
-        Press(at, mods);
-        Release(at, mods);
-    }
-    void WheelAt(QPoint at, int notches, Qt::KeyboardModifiers mods = {}) {
-        QWheelEvent wheel(QPointF(at), QPointF(area->mapToGlobal(at)), QPoint(),
-                          QPoint(0, notches * 120), Qt::NoButton, mods, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(area.get(), &wheel);
-        Paint();
-    }
-
-    test::ScriptedHost host;
-    Program program{host, kShipped};
-    bool loaded = false;
-    bool exposed = false;
-    std::unique_ptr<PoseArea> area;
 };
 
 }  // namespace

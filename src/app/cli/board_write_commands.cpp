@@ -62,8 +62,8 @@ void AddBoardWriteCommands(CLI::App& board, int& status) {
         "with their scripts, maps and motions, --voices the voice files, --all both");
     writeCommand->add_option("PROJECT", write->project, "the robot project file (.rpj)")
         ->required();
-    CLI::Option* modes = writeCommand->add_flag("--modes", write->modes,
-                                                "the settings and the mode switches only");
+    CLI::Option* modes =
+        writeCommand->add_flag("--modes", write->modes, "the settings and the mode switches only");
     CLI::Option* voices = writeCommand->add_flag("--voices", write->voices, "the voices only");
     CLI::Option* all = writeCommand->add_flag("--all", write->all, "everything");
     modes->excludes(voices)->excludes(all);

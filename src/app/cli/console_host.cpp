@@ -28,6 +28,7 @@ const char* IconWord(MsgIcon icon) {
 
 MsgAnswer ConsoleHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
                                       MsgButtons buttons, MsgOwner) {
+    std::lock_guard lock(outputMutex_);
     ++messageCount;
     // One line per message: the text's line breaks become blanks.
     std::string line;
@@ -61,7 +62,52 @@ MsgAnswer ConsoleHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon 
 }
 
 void ConsoleHost::ProgressText(std::u16string_view text) {
+    std::lock_guard lock(outputMutex_);
     if (!quietProgress) err_ << "  " << ToUtf8(text) << "\n";
+}
+
+void ConsoleHost::RunOnUiThread(const std::function<void()>& work) {
+    if (OnUiThread()) {
+        work();
+        return;
+    }
+    // Hand the work over and wait until the user-interface thread has run it.
+    std::function<void()> task = [&] { work(); };
+    std::function<void()>* item = &task;
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(item);
+    queueChanged_.notify_all();
+    queueChanged_.wait(lock, [&] {
+        for (auto* queued : queue_) {
+            if (queued == item) return false;
+        }
+        return true;
+    });
+}
+
+void ConsoleHost::ServeQueue() {
+    std::unique_lock lock(queueMutex_);
+    while (!queue_.empty()) {
+        std::function<void()>* item = queue_.front();
+        lock.unlock();
+        (*item)();
+        lock.lock();
+        queue_.pop_front();
+        queueChanged_.notify_all();
+    }
+}
+
+bool ConsoleHost::WaitWhileServing(const std::function<bool()>& done,
+                                   std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (OnUiThread()) ServeQueue();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::unique_lock lock(queueMutex_);
+        queueChanged_.wait_for(lock, std::chrono::milliseconds(1),
+                               [&] { return !queue_.empty(); });
+    }
 }
 
 }  // namespace pelvano::cli

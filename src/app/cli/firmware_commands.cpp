@@ -78,8 +78,7 @@ void AddFirmwareCommands(CLI::App& app, int& status) {
                      "the firmware version, as the editor shows it (1.25 is stored as 320)")
         ->required();
     make->add_option("--build", options->build, "the build number")->required();
-    make->add_option("-o,--output", options->output, "the image file to write (.bin)")
-        ->required();
+    make->add_option("-o,--output", options->output, "the image file to write (.bin)")->required();
     CLI::Option* code =
         make->add_option("--code", options->code, "a file whose bytes become the code");
     make->add_option("--size", options->size, "bytes of made-up code (default 4096)")

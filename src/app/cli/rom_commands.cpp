@@ -103,8 +103,8 @@ int Build(const fs::path& project, const fs::path& folder) {
     if (image.overflow) {
         ShowMessage(program, kMsgRomOverflow, MsgIcon::Error);
         status = 1;
-    } else if (!WriteFileAtomically(settingsFile,
-                                    {image.bytes.begin(), image.bytes.begin() + image.WriteLength()})) {
+    } else if (!WriteFileAtomically(settingsFile, {image.bytes.begin(),
+                                                   image.bytes.begin() + image.WriteLength()})) {
         std::cerr << "pelvano-cli: cannot write " << settingsFile.string() << "\n";
         return 1;
     }

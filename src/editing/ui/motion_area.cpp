@@ -1,22 +1,19 @@
 #include "editing/ui/motion_area.h"
 
-#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <array>
-#include <cstdlib>
 
 #include "editing/motion.h"
+#include "editing/ui/area_support.h"
 #include "files/skin_store.h"
 #include "frame/edit_state.h"
 #include "frame/program.h"
-#include "frame/ui/qt_text.h"
 
 namespace pelvano {
 
@@ -24,23 +21,16 @@ namespace {
 
 constexpr QSize kFirstBackBuffer(1024, 768);
 constexpr int kBorder = 1;
-// One wheel notch in Qt's eighths of a degree.
-constexpr int kWheelNotch = 120;
 const QColor kDarkGrey(64, 64, 64);
 const QColor kBorderColour(96, 96, 96);
 
-// The motion-area skins for one paint. The images share the decoded pixels (no copy); they
-// are valid while the skins are held. Skins are copied like bitmaps: opaque, alpha ignored.
+// The motion-area skins for one paint, valid while the skins are held.
 struct SkinImages {
     std::array<QImage, kSkinCount> image;
 
     explicit SkinImages(const SkinDCs& skins) {
         for (int kind = kSkinMotionBackground; kind <= kSkinMotionSignal; ++kind) {
-            const SkinImage* skin = skins[kind];
-            if (!skin) continue;
-            image[static_cast<size_t>(kind)] =
-                QImage(reinterpret_cast<const uchar*>(skin->pixels.data()), skin->width,
-                       skin->height, static_cast<qsizetype>(skin->width) * 4, QImage::Format_RGB32);
+            image[static_cast<size_t>(kind)] = SkinQImage(skins[kind]);
         }
     }
     const QImage& operator[](int kind) const { return image[static_cast<size_t>(kind)]; }
@@ -54,23 +44,10 @@ void Blit(QPainter& p, int x, int y, const QImage& image) {
     if (!image.isNull()) p.drawImage(QPoint(x, y), image);
 }
 
-void XorFill(QPainter& p, const QRect& rect) {
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.fillRect(rect, Qt::white);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
-// The band's outline, each pixel inverted once so that drawing it again erases it.
-void XorOutline(QPainter& p, const BandRect& band) {
-    const int left = std::min(band.x0, band.x1), right = std::max(band.x0, band.x1);
-    const int top = std::min(band.y0, band.y1), bottom = std::max(band.y0, band.y1);
-    const int width = right - left + 1, height = bottom - top + 1;
-    XorFill(p, QRect(left, top, width, 1));
-    if (height > 1) XorFill(p, QRect(left, bottom, width, 1));
-    if (height > 2) {
-        XorFill(p, QRect(left, top + 1, 1, height - 2));
-        if (width > 1) XorFill(p, QRect(right, top + 1, 1, height - 2));
-    }
+// The band between its two corners, both inside it.
+QRect BandQRect(const BandRect& band) {
+    return QRect(QPoint(std::min(band.x0, band.x1), std::min(band.y0, band.y1)),
+                 QPoint(std::max(band.x0, band.x1), std::max(band.y0, band.y1)));
 }
 
 void DrawCounter(QPainter& p, int x, int y, const QImage& digits, int digitWidth,
@@ -130,18 +107,13 @@ MotionArea::MotionArea(Program& program, QWidget* parent)
 
 MotionArea::~MotionArea() = default;
 
-// Without a back buffer nothing can be shown: message 275, and the program ends.
 bool MotionArea::MakeBackBuffer(QSize size) {
     backBuffer_ = QImage(size, QImage::Format_RGB32);
     if (!backBuffer_.isNull()) {
         backBuffer_.fill(kDarkGrey);
         return true;
     }
-    program_.host().ShowMessageBox(275, program_.ResString(275), MsgIcon::Error, MsgButtons::Ok,
-                                   MsgOwner::MainWindow);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(EXIT_FAILURE); },
-        Qt::QueuedConnection);
+    ReportNoBackBuffer(program_);
     return false;
 }
 
@@ -155,16 +127,6 @@ QPoint MotionArea::ToClient(QPointF widgetPos) const {
     return widgetPos.toPoint() - clientRect().topLeft();
 }
 
-unsigned MotionArea::KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-    unsigned keys = 0;
-    if (buttons & Qt::LeftButton) keys |= MotionAreaModel::kLeftButton;
-    if (buttons & Qt::RightButton) keys |= MotionAreaModel::kRightButton;
-    if (buttons & Qt::MiddleButton) keys |= MotionAreaModel::kMiddleButton;
-    if (modifiers & Qt::ShiftModifier) keys |= MotionAreaModel::kShift;
-    if (modifiers & Qt::ControlModifier) keys |= MotionAreaModel::kCtrl;
-    return keys;
-}
-
 void MotionArea::Redraw(bool layout) {
     if (layout) RequestMotionAreaLayout(program_);
     UpdateClient();
@@ -172,7 +134,7 @@ void MotionArea::Redraw(bool layout) {
 
 void MotionArea::Wheel(int notches, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     if (notches == 0) return;
-    model_.Wheel(notches, KeysOf(buttons, modifiers));
+    model_.Wheel(notches, MouseKeysOf(buttons, modifiers));
     UpdateClient();
 }
 
@@ -215,7 +177,7 @@ void MotionArea::RenderBackBuffer() {
 
     QPainter p(&backBuffer_);
     if (std::optional<BandRect>& old = model_.drawnBand()) {
-        XorOutline(p, *old);
+        XorOutline(p, BandQRect(*old));
         old.reset();
     }
     const MotionPaintPlan plan = model_.BeginPaint();
@@ -235,7 +197,7 @@ void MotionArea::RenderBackBuffer() {
                 row == motion.currentIndex, model_.RowClientTop(row));
     }
     if (std::optional<BandRect> band = model_.band()) {
-        XorOutline(p, *band);
+        XorOutline(p, BandQRect(*band));
         model_.drawnBand() = band;
     }
 }
@@ -244,13 +206,7 @@ bool MotionArea::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QPoint at = ToClient(help->pos());
-        const std::u16string text = model_.TooltipText(at.x(), at.y());
-        if (text.empty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), ToQString(text), this);
-        }
+        ShowTooltip(*this, *help, model_.TooltipText(at.x(), at.y()));
         return true;
     }
     // A release that never comes (a message box took the mouse, the area was disabled for
@@ -297,8 +253,8 @@ void MotionArea::mousePressEvent(QMouseEvent* event) {
     const QPoint at = ToClient(event->position());
     if (event->button() == Qt::LeftButton) {
         repeatTimer_.stop();
-        const bool spin =
-            model_.LeftButtonDown(at.x(), at.y(), KeysOf(event->buttons(), event->modifiers()));
+        const bool spin = model_.LeftButtonDown(at.x(), at.y(),
+                                                MouseKeysOf(event->buttons(), event->modifiers()));
         // A spin steps once at the press, again after 500 ms, then every 50 ms.
         if (spin) RepeatTimerFired();
         UpdateClient();
@@ -313,7 +269,7 @@ void MotionArea::mouseMoveEvent(QMouseEvent* event) {
     const MotionAreaState state = model_.state();
     if (state != MotionAreaState::KnobDrag && state != MotionAreaState::BandSelect) return;
     const QPoint at = ToClient(event->position());
-    model_.MouseMove(at.x(), at.y(), KeysOf(event->buttons(), event->modifiers()));
+    model_.MouseMove(at.x(), at.y(), MouseKeysOf(event->buttons(), event->modifiers()));
     UpdateClient();
 }
 
@@ -331,10 +287,7 @@ void MotionArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MotionArea::wheelEvent(QWheelEvent* event) {
-    wheelRemainder_ += event->angleDelta().y();
-    const int notches = wheelRemainder_ / kWheelNotch;
-    wheelRemainder_ -= notches * kWheelNotch;
-    Wheel(notches, event->modifiers(), event->buttons());
+    Wheel(wheel_.Take(event->angleDelta().y()), event->modifiers(), event->buttons());
     event->accept();
 }
 

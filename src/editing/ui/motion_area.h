@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "editing/motion_area_model.h"
+#include "editing/ui/area_support.h"
 
 class QScrollBar;
 
@@ -40,9 +41,6 @@ public:
     QScrollBar* scrollBar() const { return scrollBar_; }
     // What the last paint drew; the client area is its top-left part.
     const QImage& backBuffer() const { return backBuffer_; }
-
-    // The key state of a mouse message in the model's terms.
-    static unsigned KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
 signals:
     // A right click: the main window shows menu 112 at `globalPos`.
@@ -76,7 +74,7 @@ private:
     QImage backBuffer_;
     QScrollBar* scrollBar_ = nullptr;
     QTimer repeatTimer_;
-    int wheelRemainder_ = 0;
+    WheelNotches wheel_;
     bool syncingScrollBar_ = false;
 };
 

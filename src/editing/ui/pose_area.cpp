@@ -1,7 +1,7 @@
 #include "editing/ui/pose_area.h"
 
-#include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -11,12 +11,11 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cstdlib>
 
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"
+#include "editing/ui/area_support.h"
 #include "files/skin_store.h"
-#include "frame/messages.h"
 #include "frame/program.h"
 #include "frame/ui/qt_text.h"
 
@@ -28,22 +27,12 @@ const QColor kAreaColor(64, 64, 64);  // the dark grey under everything
 const QColor kBorderColor(20, 22, 27);
 constexpr int kBorder = 1;
 constexpr int kDefaultFontPixels = 12;
-constexpr int kNotch = 120;  // wheel angle of one notch, in eighths of a degree
 constexpr int kScrollStep = 24;
 constexpr int kDocumentMargin = 6;
 constexpr int kBackBufferWidth = 1024, kBackBufferHeight = 768;
-constexpr int kMessageNoBackBuffer = 275;
 
 const QString kJapaneseFace = QStringLiteral("Noto Sans CJK JP");
 const QString kJapaneseMonoFace = QStringLiteral("Noto Sans Mono CJK JP");
-
-// A skin bitmap as an image over the store's pixels (no copy). The bitmaps are opaque, as
-// the format they come from is, so they are drawn as plain RGB.
-QImage Wrap(const SkinImage* skin) {
-    if (!skin || skin->width <= 0 || skin->height <= 0) return {};
-    return QImage(reinterpret_cast<const uchar*>(skin->pixels.data()), skin->width, skin->height,
-                  static_cast<qsizetype>(skin->width) * 4, QImage::Format_RGB32);
-}
 
 QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
@@ -52,16 +41,6 @@ bool SameFont(const SliderFont& a, const SliderFont& b) {
            a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
            a.quality == b.quality && a.pitchAndFamily == b.pitchAndFamily &&
            a.faceName == b.faceName;
-}
-
-int KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-    int keys = 0;
-    if (buttons & Qt::LeftButton) keys |= kKeyLeftButton;
-    if (buttons & Qt::RightButton) keys |= kKeyRightButton;
-    if (buttons & Qt::MiddleButton) keys |= kKeyMiddleButton;
-    if (modifiers & Qt::ShiftModifier) keys |= kKeyShift;
-    if (modifiers & Qt::ControlModifier) keys |= kKeyCtrl;
-    return keys;
 }
 
 enum class Part { Bar, Knob, Spin, Mark };
@@ -106,25 +85,6 @@ void DrawPart(QPainter& painter, const QImage& image, QRect r, Part part) {
     } else {
         painter.drawImage(r.topLeft(), image);
     }
-}
-
-// A white XOR outline; drawing it a second time restores what was there. The four edges
-// do not overlap, so no pixel is inverted twice.
-void XorOutline(QPainter& painter, QRect r) {
-    painter.save();
-    painter.resetTransform();
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::white);
-    if (r.height() > 1) {
-        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Qt::white);
-    }
-    if (r.height() > 2) {
-        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), Qt::white);
-        if (r.width() > 1) {
-            painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), Qt::white);
-        }
-    }
-    painter.restore();
 }
 
 }  // namespace
@@ -196,9 +156,7 @@ bool PoseArea::MakeBackBuffer(QSize size) {
     const qreal ratio = devicePixelRatioF();
     QImage image(size * ratio, QImage::Format_RGB32);
     if (image.isNull()) {
-        ShowMessage(program_, kMessageNoBackBuffer, MsgIcon::Error, MsgButtons::Ok, {},
-                    MsgOwner::MainWindow);
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(EXIT_FAILURE); });
+        ReportNoBackBuffer(program_);
         return false;
     }
     image.setDevicePixelRatio(ratio);
@@ -318,12 +276,8 @@ void PoseArea::DrawSlider(QPainter& painter, int axis, const Skins& skins) {
         DrawPart(painter, skins.mark, mark, Part::Mark);
         covered |= mark;
     }
-    if (def.selected()) {
-        // The selection inverts the bar and the spin.
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(row, Qt::white);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+    // The selection inverts the bar and the spin.
+    if (def.selected()) XorFill(painter, row);
     drawnRects_[static_cast<size_t>(axis)] = covered;
 }
 
@@ -331,9 +285,9 @@ void PoseArea::DrawPoseArea(QPainter& painter) {
     std::optional<SkinDCs> held = program_.skins.AcquireSkinDCs();
     // While the skins are being replaced the picture drawn last stays.
     if (!held) return;
-    Skins skins{Wrap((*held)[kSkinPoseBackground]), Wrap((*held)[kSkinPoseSlider]),
-                Wrap((*held)[kSkinPoseKnob]), Wrap((*held)[kSkinPoseSpin]),
-                Wrap((*held)[kSkinPoseSliderMark])};
+    Skins skins{SkinQImage((*held)[kSkinPoseBackground]), SkinQImage((*held)[kSkinPoseSlider]),
+                SkinQImage((*held)[kSkinPoseKnob]), SkinQImage((*held)[kSkinPoseSpin]),
+                SkinQImage((*held)[kSkinPoseSliderMark])};
     const QSize area = ClampArea();
     const bool full = model_.Layout(PoseSkinSizesOf(*held), area.width(), area.height());
     const QRect view(QPoint(0, 0), ClientRect().size());
@@ -461,13 +415,7 @@ void PoseArea::RepeatTimerFired() {
 bool PoseArea::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const std::u16string text = model_.TooltipAt(ToArea(help->pos()));
-        if (text.empty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), ToQString(text), this);
-        }
+        ShowTooltip(*this, *help, model_.TooltipAt(ToArea(help->pos())));
         return true;
     }
     return QWidget::event(event);
@@ -476,7 +424,7 @@ bool PoseArea::event(QEvent* event) {
 void PoseArea::mousePressEvent(QMouseEvent* event) {
     const AreaPoint p = ToArea(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
-        model_.LeftButtonDown(p, KeysOf(event->buttons(), event->modifiers()));
+        model_.LeftButtonDown(p, MouseKeysOf(event->buttons(), event->modifiers()));
         SyncRepeatTimer();
         update();
     } else if (event->button() == Qt::RightButton) {
@@ -494,14 +442,14 @@ void PoseArea::mouseMoveEvent(QMouseEvent* event) {
         lastTooltipPos_ = pos;
     }
     const bool tracking = model_.state() != PoseAreaState::Idle;
-    model_.MouseMove(ToArea(pos), KeysOf(event->buttons(), event->modifiers()));
+    model_.MouseMove(ToArea(pos), MouseKeysOf(event->buttons(), event->modifiers()));
     if (tracking) update();
 }
 
 void PoseArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     model_.LeftButtonUp(ToArea(event->position().toPoint()),
-                        KeysOf(event->buttons(), event->modifiers()));
+                        MouseKeysOf(event->buttons(), event->modifiers()));
     SyncRepeatTimer();
     update();
 }
@@ -509,7 +457,7 @@ void PoseArea::mouseReleaseEvent(QMouseEvent* event) {
 void PoseArea::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     if (model_.LeftDoubleClick(ToArea(event->position().toPoint()),
-                               KeysOf(event->buttons(), event->modifiers()))) {
+                               MouseKeysOf(event->buttons(), event->modifiers()))) {
         emit doubleClickForMainWindow();
         return;
     }
@@ -521,14 +469,12 @@ void PoseArea::wheelEvent(QWheelEvent* event) {
     event->accept();
     // The main window ignores the wheel while a motion plays; so does the pane under it.
     if (program_.board.playState.load() == kPlayPlaying) return;
-    wheelRemainder_ += event->angleDelta().y();
-    const int notches = wheelRemainder_ / kNotch;
-    wheelRemainder_ -= notches * kNotch;
+    const int notches = wheel_.Take(event->angleDelta().y());
     if (notches != 0) Wheel(notches, event->modifiers());
 }
 
 void PoseArea::Wheel(int notches, Qt::KeyboardModifiers modifiers) {
-    if (model_.Wheel(notches, KeysOf(Qt::NoButton, modifiers))) {
+    if (model_.Wheel(notches, MouseKeysOf(Qt::NoButton, modifiers))) {
         update();
     } else if (scrollBar_->isVisible()) {
         // With no slider selected the wheel scrolls the pane.

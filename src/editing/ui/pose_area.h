@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "editing/pose_area_model.h"
+#include "editing/ui/area_support.h"
 #include "frame/slider_defs.h"
 
 class QScrollBar;
@@ -107,7 +108,7 @@ private:
     // The fonts of the sliders; a deque, so an entry stays where it is while others join.
     std::deque<FontEntry> fonts_;
     QPoint lastTooltipPos_;
-    int wheelRemainder_ = 0;
+    WheelNotches wheel_;
 };
 
 }  // namespace pelvano

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "frame/program.h"
+#include "frame/ui/dialog_controls.h"
 #include "frame/ui/qt_text.h"
 
 namespace pelvano {
@@ -17,17 +18,6 @@ namespace pelvano {
 namespace {
 
 constexpr int kFieldWidth = 300;
-
-QString UiText(Program& program, std::string_view key) {
-    return ToQString(program.resources().UiText(key));
-}
-
-QPushButton* Button(Program& program, std::string_view key, const char* id, QWidget* parent) {
-    auto* button = new QPushButton(UiText(program, key), parent);
-    button->setObjectName(QString::fromLatin1(id));
-    button->setAutoDefault(false);
-    return button;
-}
 
 }  // namespace
 
@@ -46,12 +36,12 @@ NewProjectDialog::NewProjectDialog(Program& program, QWidget* parent)
     folder_ = new QLineEdit(this);
     folder_->setObjectName(QStringLiteral("id1701"));
     folder_->setMinimumWidth(kFieldWidth);
-    QPushButton* browse = Button(program_, "dlg.150.ctl.1189", "id1189", this);
+    QPushButton* browse = DialogButton(program_, "dlg.150.ctl.1189", "id1189", this);
     initialise_ = new QCheckBox(UiText(program_, "dlg.150.ctl.1162"), this);
     initialise_->setObjectName(QStringLiteral("id1162"));
-    QPushButton* create = Button(program_, "dlg.150.ctl.1190", "id1190", this);
+    QPushButton* create = DialogButton(program_, "dlg.150.ctl.1190", "id1190", this);
     create->setDefault(true);
-    QPushButton* cancel = Button(program_, "dlg.150.ctl.2", "id2", this);
+    QPushButton* cancel = DialogButton(program_, "dlg.150.ctl.2", "id2", this);
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folder_, 1);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "frame/program.h"
+#include "frame/ui/dialog_controls.h"
 #include "frame/ui/qt_text.h"
 
 namespace pelvano {
@@ -21,17 +22,6 @@ namespace {
 constexpr int kIndent = 22;
 constexpr int kPathWidth = 320;
 constexpr int kListRows = 6;
-
-QString UiText(Program& program, std::string_view key) {
-    return ToQString(program.resources().UiText(key));
-}
-
-QPushButton* Button(Program& program, std::string_view key, const char* id, QWidget* parent) {
-    auto* button = new QPushButton(UiText(program, key), parent);
-    button->setObjectName(QString::fromLatin1(id));
-    button->setAutoDefault(false);
-    return button;
-}
 
 }  // namespace
 
@@ -50,7 +40,7 @@ StartupChoiceDialog::StartupChoiceDialog(Program& program, QWidget* parent)
     path_->setObjectName(QStringLiteral("id1613"));
     path_->setReadOnly(true);
     path_->setMinimumWidth(kPathWidth);
-    browse_ = Button(program, "dlg.155.ctl.1189", "id1189", this);
+    browse_ = DialogButton(program, "dlg.155.ctl.1189", "id1189", this);
     auto* recentLabel = new QLabel(UiText(program, "dlg.155.label.1571"), this);
     recent_ = new QListWidget(this);
     recent_->setObjectName(QStringLiteral("id1571"));
@@ -61,9 +51,9 @@ StartupChoiceDialog::StartupChoiceDialog(Program& program, QWidget* parent)
     initialise_->setObjectName(QStringLiteral("id1162"));
     pathLabel->setBuddy(path_);
     recentLabel->setBuddy(recent_);
-    QPushButton* ok = Button(program, "dlg.155.ctl.1", "id1", this);
+    QPushButton* ok = DialogButton(program, "dlg.155.ctl.1", "id1", this);
     ok->setDefault(true);
-    QPushButton* cancel = Button(program, "dlg.155.ctl.2", "id2", this);
+    QPushButton* cancel = DialogButton(program, "dlg.155.ctl.2", "id2", this);
 
     auto* existing = new QGridLayout;
     existing->setContentsMargins(kIndent, 0, 0, 0);

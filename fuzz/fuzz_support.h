@@ -1,0 +1,28 @@
+// What the virtual-board harnesses share: one board on a manual clock for the whole run
+// (building one per input would cost more than most inputs' work), and the greeting that
+// opens the link to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "vboard/board.h"
+
+namespace fuzz {
+
+inline vboard::Board& TheBoard() {
+    static vboard::Board board([] {
+        vboard::BoardConfig config;
+        config.clock = std::make_shared<vboard::ManualClock>();
+        return config;
+    }());
+    return board;
+}
+
+// The open values the board library greets the board with.
+inline void GreetBoard(vboard::Board& board) {
+    const std::int32_t open[4] = {6498, 4096, 256, 511};
+    board.Greet(open);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,79 @@
+#include "editing/ui/area_support.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+#include <QWidget>
+#include <cstdlib>
+
+#include "editing/area_mouse.h"
+#include "files/skin_store.h"
+#include "frame/messages.h"
+#include "frame/ui/qt_text.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr int kMessageNoBackBuffer = 275;
+
+}  // namespace
+
+int MouseKeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    int keys = 0;
+    if (buttons & Qt::LeftButton) keys |= kKeyLeftButton;
+    if (buttons & Qt::RightButton) keys |= kKeyRightButton;
+    if (buttons & Qt::MiddleButton) keys |= kKeyMiddleButton;
+    if (modifiers & Qt::ShiftModifier) keys |= kKeyShift;
+    if (modifiers & Qt::ControlModifier) keys |= kKeyCtrl;
+    return keys;
+}
+
+QImage SkinQImage(const SkinImage* skin) {
+    if (!skin || skin->width <= 0 || skin->height <= 0) return {};
+    return QImage(reinterpret_cast<const uchar*>(skin->pixels.data()), skin->width, skin->height,
+                  static_cast<qsizetype>(skin->width) * 4, QImage::Format_RGB32);
+}
+
+void XorFill(QPainter& painter, const QRect& rect) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(rect, Qt::white);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void XorOutline(QPainter& painter, const QRect& r) {
+    painter.save();
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::white);
+    if (r.height() > 1) {
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Qt::white);
+    }
+    if (r.height() > 2) {
+        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), Qt::white);
+        if (r.width() > 1) {
+            painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), Qt::white);
+        }
+    }
+    painter.restore();
+}
+
+void ShowTooltip(QWidget& widget, QHelpEvent& help, std::u16string_view text) {
+    if (text.empty()) {
+        QToolTip::hideText();
+        help.ignore();
+    } else {
+        QToolTip::showText(help.globalPos(), ToQString(text), &widget);
+    }
+}
+
+void ReportNoBackBuffer(Program& program) {
+    ShowMessage(program, kMessageNoBackBuffer, MsgIcon::Error, MsgButtons::Ok, {},
+                MsgOwner::MainWindow);
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [] { QCoreApplication::exit(EXIT_FAILURE); });
+}
+
+}  // namespace pelvano

@@ -1,0 +1,22 @@
+// What the project dialogs build their controls from: the texts of the dialog resources in
+// the chosen language, and push buttons named by their control id.
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+class QPushButton;
+class QWidget;
+
+namespace pelvano {
+
+class Program;
+
+// The dialog text under `key` ("dlg.150.title", "dlg.155.ctl.1189" ...).
+QString UiText(Program& program, std::string_view key);
+
+// A push button with the text under `key` and object name `id` ("id1189"). Enter does not
+// press it unless it is made the default button.
+QPushButton* DialogButton(Program& program, std::string_view key, const char* id, QWidget* parent);
+
+}  // namespace pelvano
