@@ -3,36 +3,22 @@
 #include <algorithm>
 
 #include "files/choose_project_file.h"
-#include "frame/messages.h"
 #include "frame/program.h"
 
 namespace pelvano {
 
 namespace {
 
-constexpr int kMsgOverwrite = 202;
-constexpr int kMsgSaveQuestion = 203;
-constexpr int kMsgDiscardAndOpen = 204;
 constexpr int kMsgAddMotionsTitle = 214;
 constexpr int kMsgForever = 229;
 constexpr int kMsgNoStartupMotion = 298;
 
-MsgAnswer Ask(Program& program, int id, MsgIcon icon, MsgButtons buttons,
-              std::initializer_list<FormatArg> args = {}) {
-    return ShowMessage(program, id, icon, buttons, args, MsgOwner::Current);
-}
-
 }  // namespace
 
 AutoDemoEditor::AutoDemoEditor(Program& program, std::u16string_view initialPath)
-    : program_(program), fileName_(initialPath) {
-    if (!fileName_.empty()) {
-        hasFile_ = true;
-        Read();
-    }
+    : ScriptFileEditor(program, initialPath, false, CheckOrder::AfterSaveQuestion) {
+    if (!fileName().empty()) Read();
 }
-
-std::u16string AutoDemoEditor::ResultPath() const { return hasFile_ ? fileName_ : u""; }
 
 std::u16string AutoDemoEditor::LoopText(int loops) const {
     if (loops == kLoopForever) return std::u16string(program_.ResString(kMsgForever));
@@ -53,13 +39,7 @@ std::u16string AutoDemoEditor::StartupLabel() const { return FileNamePart(script
 void AutoDemoEditor::SetMemo(std::u16string_view memo) {
     if (memo == script_.memo) return;
     script_.memo = memo;
-    modified_ = true;
-}
-
-void AutoDemoEditor::SetFileName(std::u16string_view name) {
-    if (name == fileName_) return;
-    fileName_ = name;
-    modified_ = true;
+    SetModified(true);
 }
 
 bool AutoDemoEditor::AddMotions() {
@@ -80,7 +60,7 @@ bool AutoDemoEditor::AddMotions() {
                                AutoDemoEntry{StoredProjectPath(program_, file), 1});
         selection_.Insert(at);
     }
-    modified_ = true;
+    SetModified(true);
     return true;
 }
 
@@ -92,7 +72,7 @@ bool AutoDemoEditor::RemoveSelected() {
     }
     script_.entries = std::move(kept);
     selection_.EraseSelected();
-    modified_ = true;
+    SetModified(true);
     return true;
 }
 
@@ -100,7 +80,7 @@ bool AutoDemoEditor::MoveUp() {
     const bool moved = selection_.MoveUp([this](int upper, int lower) {
         std::swap(script_.entries[upper], script_.entries[lower]);
     });
-    modified_ = modified_ || moved;
+    SetModified(moved);
     return moved;
 }
 
@@ -108,7 +88,7 @@ bool AutoDemoEditor::MoveDown() {
     const bool moved = selection_.MoveDown([this](int upper, int lower) {
         std::swap(script_.entries[upper], script_.entries[lower]);
     });
-    modified_ = modified_ || moved;
+    SetModified(moved);
     return moved;
 }
 
@@ -125,7 +105,7 @@ bool AutoDemoEditor::ChangeSelectedLoops(int step) {
         changed = changed || next != loops;
         loops = next;
     }
-    modified_ = modified_ || changed;
+    SetModified(changed);
     return changed;
 }
 
@@ -142,85 +122,26 @@ bool AutoDemoEditor::ChooseStartupMotion() {
     std::optional<std::filesystem::path> chosen = program_.host().ChooseOpenFile(request);
     if (!chosen) return false;
     script_.startupMotion = StoredProjectPath(program_, *chosen);
-    modified_ = true;
+    SetModified(true);
     return true;
 }
 
-bool AutoDemoEditor::ConfirmStartupMotion() {
-    return !script_.startupMotion.empty() || Ask(program_, kMsgNoStartupMotion, MsgIcon::Warning,
-                                                 MsgButtons::YesNo) == MsgAnswer::Yes;
+bool AutoDemoEditor::CheckBeforeWrite() {
+    return !script_.startupMotion.empty() ||
+           AskInEditor(program_, kMsgNoStartupMotion, MsgIcon::Warning, MsgButtons::YesNo) ==
+               MsgAnswer::Yes;
 }
 
-bool AutoDemoEditor::ConfirmOverwrite() {
-    return !ProjectFileExists(program_, fileName_) ||
-           Ask(program_, kMsgOverwrite, MsgIcon::Warning, MsgButtons::YesNo,
-               {std::u16string_view(fileName_)}) == MsgAnswer::Yes;
-}
-
-bool AutoDemoEditor::BrowseAndSave() {
-    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
-    if (!chosen) return false;
-    fileName_ = *chosen;
-    return Save();
-}
-
-bool AutoDemoEditor::Save() {
-    if (Ask(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
-        return false;
-    }
-    if (!ConfirmStartupMotion()) return false;
-    if (fileName_.empty()) {
-        std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
-        if (!chosen) return false;
-        fileName_ = *chosen;
-    }
-    // A file chosen in the save dialog is confirmed too: that dialog asks nothing itself.
-    if (!ConfirmOverwrite()) return false;
-    return Write();
-}
-
-bool AutoDemoEditor::Open() {
-    if (modified_ &&
-        Ask(program_, kMsgDiscardAndOpen, MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes) {
-        return false;
-    }
-    std::optional<std::u16string> chosen = ChooseScriptOpenFile(program_, false);
-    if (!chosen) return false;
-    fileName_ = *chosen;
-    return Read();
-}
-
-bool AutoDemoEditor::Close() {
-    if (!modified_) return true;
-    const MsgAnswer answer =
-        Ask(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNoCancel);
-    if (answer == MsgAnswer::Cancel) return false;
-    if (answer == MsgAnswer::No) return true;
-    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
-    if (!chosen) return true;
-    fileName_ = *chosen;
-    if (!ConfirmStartupMotion() || !ConfirmOverwrite()) return false;
-    // A failed write keeps the dialog open, so the edits are not lost.
-    return Write();
-}
-
-bool AutoDemoEditor::Read() {
+bool AutoDemoEditor::ReadRecord() {
     AutoDemoScript read = script_;
-    if (!ReadAutoDemoScript(program_.ProjectFolder(), fileName_, read)) return false;
+    if (!ReadAutoDemoScript(program_.ProjectFolder(), fileName(), read)) return false;
     script_ = std::move(read);
     selection_ = RowSelection(script_.entries.size());
-    modified_ = false;
     return true;
 }
 
-bool AutoDemoEditor::Write() {
-    if (!WriteAutoDemoScript(program_.ProjectFolder(), fileName_, script_)) {
-        ReportSaveFailure(program_, fileName_);
-        return false;
-    }
-    hasFile_ = true;
-    modified_ = false;
-    return true;
+bool AutoDemoEditor::WriteRecord() {
+    return WriteAutoDemoScript(program_.ProjectFolder(), fileName(), script_);
 }
 
 }  // namespace pelvano

@@ -1,6 +1,7 @@
 // The rules of the auto-demo dialog ("オートデモの設定"): the motion list with its loop counts,
-// the start-up motion, and the open, save and close sequences. The Qt dialog shows what
-// this class holds and forwards its controls here.
+// the start-up motion, and the open, save and close sequences ("ファイルからオートデモを開く",
+// "オートデモをファイルに保存"). The Qt dialog shows what this class holds and forwards its
+// controls here.
 #pragma once
 
 #include <string>
@@ -9,26 +10,21 @@
 
 #include "files/auto_demo_script.h"
 #include "files/row_selection.h"
+#include "files/script_file_editor.h"
 
 namespace pelvano {
 
-class Program;
-
-class AutoDemoEditor {
+// Saving asks message 203 first, then message 298 when there is no start-up motion; the
+// open dialog is not pointed at the project folder.
+class AutoDemoEditor : public ScriptFileEditor {
 public:
     // With a path the editor starts by reading that script.
     AutoDemoEditor(Program& program, std::u16string_view initialPath);
 
     const AutoDemoScript& script() const { return script_; }
-    const std::u16string& fileName() const { return fileName_; }
-    bool modified() const { return modified_; }
     // The list's selection and focus; the dialog keeps it up to date.
     RowSelection& selection() { return selection_; }
     const RowSelection& selection() const { return selection_; }
-
-    // What the dialog hands back: its file name when it was started with a path or has
-    // written a file; otherwise nothing (empty).
-    std::u16string ResultPath() const;
 
     struct ListRow {
         std::u16string fileName;  // the part after the last backslash
@@ -41,9 +37,8 @@ public:
     // The loop count as the list shows it.
     std::u16string LoopText(int loops) const;
 
-    // The memo and name boxes: an edit sets the modified flag.
+    // The memo box: an edit sets the modified flag.
     void SetMemo(std::u16string_view memo);
-    void SetFileName(std::u16string_view name);
 
     // "リストにモーションを追加": the files chosen in a multi-selection dialog are inserted, one
     // after the other, at the focused row (row 0 without one), so they end up in reverse
@@ -62,33 +57,15 @@ public:
     // "参照" next to "起動モーション".
     bool ChooseStartupMotion();
 
-    // "参照" next to "保存ファイル名": the save dialog names the file, then Save runs.
-    bool BrowseAndSave();
-    // "オートデモをファイルに保存": messages 203, 298 and 202 ask; an empty name asks for a
-    // file first. True when the script was written.
-    bool Save();
-    // "ファイルからオートデモを開く": message 204 asks when modified, the open dialog names
-    // the file and it is read. True when a script was read.
-    bool Open();
-    // "閉じる" or the close box: true when the dialog may close.
-    bool Close();
-
-    // Reads the file named by the name box; nothing changes when it cannot be opened.
-    bool Read();
-    // Writes the script to the file named by the name box; message 901 on failure.
-    bool Write();
-
 private:
     bool ChangeSelectedLoops(int step);
-    bool ConfirmStartupMotion();
-    bool ConfirmOverwrite();
+    // Message 298 asks whether to go on without a start-up motion.
+    bool CheckBeforeWrite() override;
+    bool ReadRecord() override;
+    bool WriteRecord() override;
 
-    Program& program_;
     AutoDemoScript script_;
-    std::u16string fileName_;
     RowSelection selection_;
-    bool modified_ = false;
-    bool hasFile_ = false;
 };
 
 }  // namespace pelvano

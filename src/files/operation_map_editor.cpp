@@ -4,7 +4,6 @@
 #include <array>
 
 #include "files/choose_project_file.h"
-#include "frame/messages.h"
 #include "frame/program.h"
 #include "frame/text_format.h"
 
@@ -26,9 +25,6 @@ constexpr int kMsgAtOrBelow = 342;
 constexpr int kMsgNotANumber = 175;
 constexpr int kMsgOutOfRange = 176;
 constexpr int kMsgNoRowSelected = 201;
-constexpr int kMsgOverwrite = 202;
-constexpr int kMsgSaveQuestion = 203;
-constexpr int kMsgDiscardAndOpen = 204;
 constexpr int kMsgNoIdleMotion = 303;
 constexpr int kMsgNoMapEnabled = 308;
 
@@ -45,11 +41,6 @@ constexpr std::array<int, kFirstAnalogRow> kPadrixRows = {
     305,          306,          307,          kMsgDisabled, kMsgDisabled};
 constexpr std::array<int, kMapCount> kGamePadKeys = {283, 284, 285, 286};
 constexpr std::array<int, kMapCount> kPadrixKeys = {287, 288, 289, kMsgDisabled};
-
-MsgAnswer Ask(Program& program, int id, MsgIcon icon, MsgButtons buttons,
-              std::initializer_list<FormatArg> args = {}) {
-    return ShowMessage(program, id, icon, buttons, args, MsgOwner::Current);
-}
 
 bool ValidIndex(int value, int count) { return value >= 0 && value < count; }
 
@@ -81,16 +72,11 @@ std::u16string MapKeyLabel(Program& program, int controllerType, int map) {
 
 OperationMapEditor::OperationMapEditor(Program& program, std::u16string_view initialPath,
                                        int controllerType)
-    : program_(program), controllerType_(controllerType), fileName_(initialPath) {
+    : ScriptFileEditor(program, initialPath, true, CheckOrder::BeforeSaveQuestion),
+      controllerType_(controllerType) {
     record_.maps[0].enabled = 1;
-    if (!fileName_.empty()) {
-        hasFile_ = true;
-        Read();
-    }
-    modified_ = false;
+    if (!fileName().empty()) Read();
 }
-
-std::u16string OperationMapEditor::ResultPath() const { return hasFile_ ? fileName_ : u""; }
 
 std::vector<OperationMapEditor::ListRow> OperationMapEditor::Rows() const {
     std::vector<ListRow> rows;
@@ -157,27 +143,22 @@ void OperationMapEditor::SetConditionType(int condition, int type) {
     target.type = static_cast<uint8_t>(type);
 }
 
-void OperationMapEditor::SetFileName(std::u16string_view name) {
-    SetModified(name != fileName_);
-    fileName_ = name;
-}
-
 bool OperationMapEditor::AssignMotion() {
     if (!selection_.Any()) {
-        Ask(program_, kMsgNoRowSelected, MsgIcon::Warning, MsgButtons::Ok);
+        AskInEditor(program_, kMsgNoRowSelected, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     std::optional<std::u16string> motion = ChooseProjectFile(program_, ProjectFileKind::Motion);
     if (!motion) return false;
     for (int row : selection_.Selected()) Current().rows[row].motion = *motion;
-    modified_ = true;
+    SetModified(true);
     return true;
 }
 
 bool OperationMapEditor::RemoveSelected() {
     if (!selection_.Any()) return false;
     for (int row : selection_.Selected()) Current().rows[row] = MapRow{};
-    modified_ = true;
+    SetModified(true);
     return true;
 }
 
@@ -198,14 +179,14 @@ bool OperationMapEditor::MoveDown() {
 bool OperationMapEditor::SetAccept(bool on) {
     if (!selection_.Any()) return false;
     for (int row : selection_.Selected()) Current().rows[row].accept = on ? 1 : 0;
-    modified_ = true;
+    SetModified(true);
     return true;
 }
 
 bool OperationMapEditor::SetInterrupt(bool on) {
     if (!selection_.Any()) return false;
     for (int row : selection_.Selected()) Current().rows[row].interrupt = on ? 1 : 0;
-    modified_ = true;
+    SetModified(true);
     return true;
 }
 
@@ -225,7 +206,7 @@ OperationMapEditor::ConditionDialog OperationMapEditor::ConditionDetail(int cond
 void OperationMapEditor::SetConditionThreshold(int condition, int16_t threshold) {
     if (!ValidIndex(condition, kAnalogConditionCount)) return;
     Current().conditions[condition].threshold = threshold;
-    modified_ = true;
+    SetModified(true);
 }
 
 bool OperationMapEditor::SaveCheck() {
@@ -237,88 +218,28 @@ bool OperationMapEditor::SaveCheck() {
         anyEnabled = true;
         if (map.rows[kIdleRow].motion.empty()) {
             const std::u16string key = MapKeyLabel(program_, controllerType_, k);
-            Ask(program_, kMsgNoIdleMotion, MsgIcon::Error, MsgButtons::Ok,
-                {std::u16string_view(key)});
+            AskInEditor(program_, kMsgNoIdleMotion, MsgIcon::Error, MsgButtons::Ok,
+                        {std::u16string_view(key)});
             complete = false;
         }
     }
     if (!anyEnabled) {
-        Ask(program_, kMsgNoMapEnabled, MsgIcon::Warning, MsgButtons::Ok);
+        AskInEditor(program_, kMsgNoMapEnabled, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     return complete;
 }
 
-bool OperationMapEditor::ConfirmOverwrite() {
-    return !ProjectFileExists(program_, fileName_) ||
-           Ask(program_, kMsgOverwrite, MsgIcon::Warning, MsgButtons::YesNo,
-               {std::u16string_view(fileName_)}) == MsgAnswer::Yes;
-}
-
-bool OperationMapEditor::BrowseAndSave() {
-    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
-    if (!chosen) return false;
-    fileName_ = *chosen;
-    return Save();
-}
-
-bool OperationMapEditor::Save() {
-    if (!SaveCheck()) return false;
-    if (Ask(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
-        return false;
-    }
-    if (fileName_.empty()) {
-        std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
-        if (!chosen) return false;
-        fileName_ = *chosen;
-    }
-    // A file chosen in the save dialog is confirmed too: that dialog asks nothing itself.
-    if (!ConfirmOverwrite()) return false;
-    return Write();
-}
-
-bool OperationMapEditor::Open() {
-    if (modified_ &&
-        Ask(program_, kMsgDiscardAndOpen, MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes) {
-        return false;
-    }
-    std::optional<std::u16string> chosen = ChooseScriptOpenFile(program_, true);
-    if (!chosen) return false;
-    fileName_ = *chosen;
-    return Read();
-}
-
-bool OperationMapEditor::Close() {
-    if (!modified_) return true;
-    const MsgAnswer answer =
-        Ask(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNoCancel);
-    if (answer == MsgAnswer::Cancel) return false;
-    if (answer == MsgAnswer::No) return true;
-    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
-    if (!chosen) return true;
-    fileName_ = *chosen;
-    if (!SaveCheck() || !ConfirmOverwrite()) return false;
-    // A failed write keeps the dialog open, so the edits are not lost.
-    return Write();
-}
-
-bool OperationMapEditor::Read() {
+bool OperationMapEditor::ReadRecord() {
     OperationMap read;
-    if (!ReadOperationMap(program_.ProjectFolder(), fileName_, read)) return false;
+    if (!ReadOperationMap(program_.ProjectFolder(), fileName(), read)) return false;
     record_ = std::move(read);
     currentMap_ = 0;
-    modified_ = false;
     return true;
 }
 
-bool OperationMapEditor::Write() {
-    if (!WriteOperationMap(program_.ProjectFolder(), fileName_, record_)) {
-        ReportSaveFailure(program_, fileName_);
-        return false;
-    }
-    hasFile_ = true;
-    modified_ = false;
-    return true;
+bool OperationMapEditor::WriteRecord() {
+    return WriteOperationMap(program_.ProjectFolder(), fileName(), record_);
 }
 
 ThresholdConditionEditor::ThresholdConditionEditor(Program& program, OperationMapEditor& editor,
@@ -348,12 +269,12 @@ bool ThresholdConditionEditor::Accept(std::u16string_view text) {
                c == u'.';
     });
     if (!numeric) {
-        Ask(program_, kMsgNotANumber, MsgIcon::Warning, MsgButtons::Ok);
+        AskInEditor(program_, kMsgNotANumber, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     const double value = ParseReal(text);
     if (!(value >= -32768.0 && value <= 32767.0)) {
-        Ask(program_, kMsgOutOfRange, MsgIcon::Warning, MsgButtons::Ok);
+        AskInEditor(program_, kMsgOutOfRange, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     editor_.SetConditionThreshold(condition_, static_cast<int16_t>(value));

@@ -11,6 +11,7 @@
 
 #include "files/operation_map.h"
 #include "files/row_selection.h"
+#include "files/script_file_editor.h"
 
 namespace pelvano {
 
@@ -31,7 +32,10 @@ std::u16string MapRowLabel(Program& program, int controllerType, int map, int ro
 // The controller keys that choose map `map`.
 std::u16string MapKeyLabel(Program& program, int controllerType, int map);
 
-class OperationMapEditor {
+// Saving runs the save check before message 203 asks ("操作マップをファイルに保存"); the open
+// dialog ("ファイルから操作マップを開く") starts in the project folder. Reading a file makes map 0
+// current.
+class OperationMapEditor : public ScriptFileEditor {
 public:
     // A new record has map 0 enabled; with a path the editor starts by reading that file.
     OperationMapEditor(Program& program, std::u16string_view initialPath, int controllerType);
@@ -40,13 +44,8 @@ public:
     const ControllerMap& current() const { return record_.maps[currentMap_]; }
     int currentMap() const { return currentMap_; }
     int controllerType() const { return controllerType_; }
-    const std::u16string& fileName() const { return fileName_; }
-    bool modified() const { return modified_; }
     RowSelection& selection() { return selection_; }
     const RowSelection& selection() const { return selection_; }
-    // Its file name when the editor was started with a path or has written a file; else
-    // nothing (empty).
-    std::u16string ResultPath() const;
 
     struct ListRow {
         std::u16string label;
@@ -67,7 +66,6 @@ public:
     void SetMapEnabled(bool enabled);
     void SetConditionVariable(int condition, int variable);  // 0-255
     void SetConditionType(int condition, int type);          // 0-3
-    void SetFileName(std::u16string_view name);
 
     // "モーションファイル割り当て": message 201 without a selected row; else the chosen motion
     // goes into every selected row.
@@ -90,35 +88,17 @@ public:
     // Every enabled map needs an idling motion (message 303 per map that has none, error)
     // and at least one map must be enabled (message 308).
     bool SaveCheck();
-    // "参照" next to "保存ファイル名": the save dialog names the file, then Save runs.
-    bool BrowseAndSave();
-    // "操作マップをファイルに保存": the save check, message 203, a file name (the save dialog
-    // when the box is empty), message 202 for an existing file, then Write.
-    bool Save();
-    // "ファイルから操作マップを開く": message 204 when modified, the open dialog, then Read.
-    bool Open();
-    // "閉じる" or the close box: true when the dialog may close.
-    bool Close();
-
-    // Reads the file named by the name box; map 0 becomes current. False, with nothing
-    // changed, when it cannot be opened.
-    bool Read();
-    // Writes the record; message 901 on failure.
-    bool Write();
 
 private:
     ControllerMap& Current() { return record_.maps[currentMap_]; }
-    bool ConfirmOverwrite();
-    void SetModified(bool changed) { modified_ = modified_ || changed; }
+    bool CheckBeforeWrite() override { return SaveCheck(); }
+    bool ReadRecord() override;
+    bool WriteRecord() override;
 
-    Program& program_;
     OperationMap record_;
     int currentMap_ = 0;
     int controllerType_ = kControllerGamePad;
-    std::u16string fileName_;
     RowSelection selection_{kMapRowCount};
-    bool modified_ = false;
-    bool hasFile_ = false;
 };
 
 // Dialog "アナログ入力 条件詳細設定（閾値以上/以下）", for condition types 1 and 2.

@@ -1,0 +1,108 @@
+#include "files/script_file_editor.h"
+
+#include <optional>
+
+#include "files/choose_project_file.h"
+#include "frame/messages.h"
+#include "frame/program.h"
+
+namespace pelvano {
+
+namespace {
+
+constexpr int kMsgOverwrite = 202;
+constexpr int kMsgSaveQuestion = 203;
+constexpr int kMsgDiscardAndOpen = 204;
+
+}  // namespace
+
+MsgAnswer AskInEditor(Program& program, int id, MsgIcon icon, MsgButtons buttons,
+                      std::initializer_list<FormatArg> args) {
+    return ShowMessage(program, id, icon, buttons, args, MsgOwner::Current);
+}
+
+ScriptFileEditor::ScriptFileEditor(Program& program, std::u16string_view initialPath,
+                                   bool openInProjectFolder, CheckOrder checkOrder)
+    : program_(program),
+      fileName_(initialPath),
+      openInProjectFolder_(openInProjectFolder),
+      checkOrder_(checkOrder),
+      hasFile_(!initialPath.empty()) {}
+
+void ScriptFileEditor::SetFileName(std::u16string_view name) {
+    SetModified(name != fileName_);
+    fileName_ = name;
+}
+
+bool ScriptFileEditor::ConfirmOverwrite() {
+    return !ProjectFileExists(program_, fileName_) ||
+           AskInEditor(program_, kMsgOverwrite, MsgIcon::Warning, MsgButtons::YesNo,
+                       {std::u16string_view(fileName_)}) == MsgAnswer::Yes;
+}
+
+bool ScriptFileEditor::BrowseAndSave() {
+    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
+    if (!chosen) return false;
+    fileName_ = *chosen;
+    return Save();
+}
+
+bool ScriptFileEditor::Save() {
+    if (checkOrder_ == CheckOrder::BeforeSaveQuestion && !CheckBeforeWrite()) return false;
+    if (AskInEditor(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNo) !=
+        MsgAnswer::Yes) {
+        return false;
+    }
+    if (checkOrder_ == CheckOrder::AfterSaveQuestion && !CheckBeforeWrite()) return false;
+    if (fileName_.empty()) {
+        std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
+        if (!chosen) return false;
+        fileName_ = *chosen;
+    }
+    // A file chosen in the save dialog is confirmed too: that dialog asks nothing itself.
+    if (!ConfirmOverwrite()) return false;
+    return Write();
+}
+
+bool ScriptFileEditor::Open() {
+    if (modified_ && AskInEditor(program_, kMsgDiscardAndOpen, MsgIcon::Warning,
+                                 MsgButtons::YesNo) != MsgAnswer::Yes) {
+        return false;
+    }
+    std::optional<std::u16string> chosen = ChooseScriptOpenFile(program_, openInProjectFolder_);
+    if (!chosen) return false;
+    fileName_ = *chosen;
+    return Read();
+}
+
+bool ScriptFileEditor::Close() {
+    if (!modified_) return true;
+    const MsgAnswer answer =
+        AskInEditor(program_, kMsgSaveQuestion, MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Cancel) return false;
+    if (answer == MsgAnswer::No) return true;
+    std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
+    if (!chosen) return true;
+    fileName_ = *chosen;
+    if (!CheckBeforeWrite() || !ConfirmOverwrite()) return false;
+    // A failed write keeps the dialog open, so the edits are not lost.
+    return Write();
+}
+
+bool ScriptFileEditor::Read() {
+    if (!ReadRecord()) return false;
+    modified_ = false;
+    return true;
+}
+
+bool ScriptFileEditor::Write() {
+    if (!WriteRecord()) {
+        ReportSaveFailure(program_, fileName_);
+        return false;
+    }
+    hasFile_ = true;
+    modified_ = false;
+    return true;
+}
+
+}  // namespace pelvano
