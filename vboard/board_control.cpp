@@ -132,7 +132,7 @@ std::string Board::Command(const std::string& line) {
         return out.str();
     }
     return "error: unknown command (reset, mode K, pad KEY=V..., plug 0|1, battery MV, "
-           "faults SPEC, servo K, running)";
+           "faults LIST, servo K, running)";
 }
 
 }  // namespace vboard

@@ -56,13 +56,13 @@ int main(int argc, char** argv) {
     std::string listen;
     std::string flashPath;
     std::string name = "KB-TQ220";
-    std::string faultSpec;
+    std::string faultList;
     int mode = -1;
     int restartMs = 3000;
     app.add_option("--listen", listen, "unix:PATH or tcp:127.0.0.1:PORT")->required();
     app.add_option("--flash", flashPath, "file that keeps the board's flash across runs");
     app.add_option("--name", name, "robot name of a fresh board (at most 15 bytes in CP932)");
-    app.add_option("--fault", faultSpec, "fault injection: drop=P,corrupt=P,delay=MS");
+    app.add_option("--fault", faultList, "fault injection: drop=P,corrupt=P,delay=MS");
     app.add_option("--mode", mode, "mode switch run stand-alone after each reset (0-9)")
         ->check(CLI::Range(-1, 9));
     app.add_option("--restart-ms", restartMs, "how long a firmware restart keeps the board away")
@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     config.restartTime = std::chrono::milliseconds(restartMs);
-    if (!faultSpec.empty()) {
-        auto faults = vboard::ParseFaults(faultSpec);
+    if (!faultList.empty()) {
+        auto faults = vboard::ParseFaults(faultList);
         if (!faults) {
-            Log("bad --fault (expected drop=P,corrupt=P,delay=MS): " + faultSpec);
+            Log("bad --fault (expected drop=P,corrupt=P,delay=MS): " + faultList);
             return 2;
         }
         config.faults = *faults;

@@ -182,22 +182,22 @@ namespace {
 
 // "%f" with its flags, width and precision, always with a decimal point whatever the
 // process locale says (files must not depend on the user's number format).
-std::u16string FormatFixed(const std::string& spec, double v) {
+std::u16string FormatFixed(const std::string& conversion, double v) {
     bool left = false, zero = false, plus = false, space = false;
     size_t i = 1;
-    for (; i < spec.size() && std::string_view("-+ #0").find(spec[i]) != std::string::npos; ++i) {
-        left |= spec[i] == '-';
-        zero |= spec[i] == '0';
-        plus |= spec[i] == '+';
-        space |= spec[i] == ' ';
+    for (; i < conversion.size() && std::string_view("-+ #0").find(conversion[i]) != std::string::npos; ++i) {
+        left |= conversion[i] == '-';
+        zero |= conversion[i] == '0';
+        plus |= conversion[i] == '+';
+        space |= conversion[i] == ' ';
     }
     int width = 0;
-    for (; i < spec.size() && spec[i] >= '0' && spec[i] <= '9'; ++i) width = width * 10 + (spec[i] - '0');
+    for (; i < conversion.size() && conversion[i] >= '0' && conversion[i] <= '9'; ++i) width = width * 10 + (conversion[i] - '0');
     int precision = 6;
-    if (i < spec.size() && spec[i] == '.') {
+    if (i < conversion.size() && conversion[i] == '.') {
         precision = 0;
-        for (++i; i < spec.size() && spec[i] >= '0' && spec[i] <= '9'; ++i)
-            precision = precision * 10 + (spec[i] - '0');
+        for (++i; i < conversion.size() && conversion[i] >= '0' && conversion[i] <= '9'; ++i)
+            precision = precision * 10 + (conversion[i] - '0');
     }
     std::string body;
     if (!std::isfinite(v)) {
@@ -232,7 +232,7 @@ std::u16string FormatFixed(const std::string& spec, double v) {
 }
 
 // One conversion "%[flags][width][.precision][length]type", formatted with snprintf.
-std::u16string FormatOne(const std::string& spec, char type, const FormatArg* arg) {
+std::u16string FormatOne(const std::string& conversion, char type, const FormatArg* arg) {
     char buf[512];
     switch (type) {
         case 'd':
@@ -249,7 +249,7 @@ std::u16string FormatOne(const std::string& spec, char type, const FormatArg* ar
             if (type == 'c') {
                 return std::u16string(1, static_cast<char16_t>(v));
             }
-            std::string s = spec + "ll" + type;
+            std::string s = conversion + "ll" + type;
             if (type == 'd' || type == 'i') {
                 std::snprintf(buf, sizeof buf, s.c_str(), v);
             } else if (type == 'u') {
@@ -271,8 +271,8 @@ std::u16string FormatOne(const std::string& spec, char type, const FormatArg* ar
             if (arg && std::holds_alternative<double>(*arg)) v = std::get<double>(*arg);
             if (arg && std::holds_alternative<long long>(*arg))
                 v = static_cast<double>(std::get<long long>(*arg));
-            if (type == 'f' || type == 'F') return FormatFixed(spec, v);
-            std::snprintf(buf, sizeof buf, (spec + type).c_str(), v);
+            if (type == 'f' || type == 'F') return FormatFixed(conversion, v);
+            std::snprintf(buf, sizeof buf, (conversion + type).c_str(), v);
             return Ascii(buf);
         }
         case 's':
@@ -310,21 +310,21 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             i += 2;
             continue;
         }
-        std::string spec = "%";
+        std::string conversion = "%";
         size_t j = i + 1;
         while (j < format.size() && std::u16string_view(u"-+ #0").find(format[j]) !=
                                         std::u16string_view::npos) {
-            spec += static_cast<char>(format[j++]);
+            conversion += static_cast<char>(format[j++]);
         }
-        while (j < format.size() && format[j] >= u'0' && format[j] <= u'9' && spec.size() < 8) {
-            spec += static_cast<char>(format[j++]);
+        while (j < format.size() && format[j] >= u'0' && format[j] <= u'9' && conversion.size() < 8) {
+            conversion += static_cast<char>(format[j++]);
         }
         if (j < format.size() && format[j] == u'.') {
-            spec += '.';
+            conversion += '.';
             ++j;
             while (j < format.size() && format[j] >= u'0' && format[j] <= u'9' &&
-                   spec.size() < 12) {
-                spec += static_cast<char>(format[j++]);
+                   conversion.size() < 12) {
+                conversion += static_cast<char>(format[j++]);
             }
         }
         while (j < format.size() && (format[j] == u'l' || format[j] == u'h' || format[j] == u'I' ||
@@ -337,7 +337,7 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
         }
         char type = static_cast<char>(format[j]);
         const FormatArg* arg = next != args.end() ? next++ : nullptr;
-        out += FormatOne(spec, type, arg);
+        out += FormatOne(conversion, type, arg);
         i = j + 1;
     }
     return out;

@@ -12,7 +12,7 @@ namespace pelvano {
 using K = ToolbarButtonKind;
 
 // clang-format off
-const std::array<ToolbarButtonSpec, kToolbarCommandButtons> kToolbarButtonTable = {{
+const std::array<ToolbarButtonInfo, kToolbarCommandButtons> kToolbarButtonTable = {{
     {kCmdNewMotion, K::Push, 40},          {kCmdOpenMotion, K::Push, 41},
     {kCmdSave, K::Push, 42},               {kCmdUndo, K::Push, 43},
     {kCmdRedo, K::Push, 44},               {kCmdCopyJointValues, K::Push, 45},

@@ -14,7 +14,7 @@ struct DisplaySettings;
 
 enum class ToolbarButtonKind { Push, DropDown, Check };
 
-struct ToolbarButtonSpec {
+struct ToolbarButtonInfo {
     int commandId;
     ToolbarButtonKind kind;
     int tooltipMessage;
@@ -22,7 +22,7 @@ struct ToolbarButtonSpec {
 
 inline constexpr int kToolbarCommandButtons = 22;
 // Button i uses image i of the toolbar images.
-extern const std::array<ToolbarButtonSpec, kToolbarCommandButtons> kToolbarButtonTable;
+extern const std::array<ToolbarButtonInfo, kToolbarCommandButtons> kToolbarButtonTable;
 
 // The first button of each group, and the end of the last one.
 inline constexpr std::array<int, 7> kToolbarGroupStarts = {0, 3, 5, 11, 14, 18, 22};

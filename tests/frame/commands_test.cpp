@@ -188,7 +188,7 @@ TEST_F(Commands, ReferencePoseChoiceDoesNotCollideWithOtherCommands) {
 
 TEST_F(Commands, PlaybackLockLeavesOnlyStopAndServo) {
     std::set<int> enabledLocked, enabledFree;
-    for (const ToolbarButtonSpec& b : kToolbarButtonTable) {
+    for (const ToolbarButtonInfo& b : kToolbarButtonTable) {
         if (MenuCommandState(program, b.commandId, true).enabled) enabledLocked.insert(b.commandId);
         if (MenuCommandState(program, b.commandId, false).enabled) enabledFree.insert(b.commandId);
     }

@@ -72,20 +72,20 @@ ToolBar::ToolBar(Program& program, QWidget* parent)
                        "solid #8c8468; border-radius: 4px; padding: 4px; }"));
     for (const ToolbarEntry& entry : model_.entries) {
         if (entry.separator()) continue;
-        const ToolbarButtonSpec& spec = kToolbarButtonTable[static_cast<size_t>(entry.button)];
+        const ToolbarButtonInfo& info = kToolbarButtonTable[static_cast<size_t>(entry.button)];
         auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("id%1").arg(spec.commandId));
+        b->setObjectName(QStringLiteral("id%1").arg(info.commandId));
         b->setAutoRaise(true);
         b->setIcon(ToolbarIcon(entry.button));
         b->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
         b->setGeometry(ToQRect(entry.rect));
-        b->setToolTip(Tooltip(spec.tooltipMessage));
+        b->setToolTip(Tooltip(info.tooltipMessage));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setCheckable(spec.kind == ToolbarButtonKind::Check);
-        if (spec.kind == ToolbarButtonKind::DropDown) {
+        b->setCheckable(info.kind == ToolbarButtonKind::Check);
+        if (info.kind == ToolbarButtonKind::DropDown) {
             b->setPopupMode(QToolButton::MenuButtonPopup);
         }
-        const int id = spec.commandId;
+        const int id = info.commandId;
         connect(b, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
         buttons_.insert(id, b);
     }
