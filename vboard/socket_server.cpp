@@ -148,14 +148,8 @@ void SocketServer::Serve(int client, int stopFd, const std::function<void()>& id
         const int ready = ::poll(fds, 3, kIdleMs);
         if (ready < 0 && errno != EINTR) return;
         if (fds[1].revents) return;
-        if (fds[2].revents & POLLIN) {
-            // One client at a time: a second one is closed at once.
-            const int other = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (other >= 0) {
-                log_("connection refused: a client is connected");
-                ::close(other);
-            }
-        }
+        // The client first: when it has just hung up, a client waiting behind it is the
+        // next one, not a second one.
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
             if (n < 0 && errno == EINTR) continue;
@@ -164,6 +158,14 @@ void SocketServer::Serve(int client, int stopFd, const std::function<void()>& id
                  server.Receive(std::span(buffer, static_cast<std::size_t>(n)))) {
                 if (reply.delay.count() > 0 && !Sleep(stopFd, reply.delay)) return;
                 if (!SendAll(client, reply.bytes)) return;
+            }
+        }
+        if (fds[2].revents & POLLIN) {
+            // One client at a time: a second one is closed at once.
+            const int other = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (other >= 0) {
+                log_("connection refused: a client is connected");
+                ::close(other);
             }
         }
         const auto now = std::chrono::steady_clock::now();

@@ -86,19 +86,34 @@ std::u16string BrowsedProjectFolder(const fs::path& chosen, std::u16string_view 
 CopyOutcome CopyModelFiles(Program& program, const fs::path& modelFolder,
                            const fs::path& projectFolder) {
     std::error_code ec;
+    // Every file of the model, subfolders (motions, scripts) included; the model's own
+    // project file stays behind, the new project gets one of its own.
     std::vector<fs::path> files;
-    for (fs::directory_iterator it(modelFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file() && !IsProjectFile(it->path())) files.push_back(it->path());
+    for (fs::recursive_directory_iterator it(modelFolder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        fs::path relative = it->path().lexically_relative(modelFolder);
+        if (relative.has_parent_path() || !IsProjectFile(it->path())) files.push_back(relative);
     }
     if (ec) {
         ReportCopyFailure(program, modelFolder, ec);
         return CopyOutcome::Failed;
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& source : files) {
-        const fs::path target = projectFolder / source.filename();
+    for (const fs::path& relative : files) {
+        const fs::path source = modelFolder / relative;
+        const fs::path target = projectFolder / relative;
+        // Subfolders are made level by level inside the project folder, never above it.
+        fs::path folder = projectFolder;
+        for (const fs::path& level : relative.parent_path()) {
+            folder /= level;
+            if (!fs::is_directory(folder, ec) && !fs::create_directory(folder, ec)) {
+                ReportCopyFailure(program, folder, ec);
+                return CopyOutcome::Failed;
+            }
+        }
         if (fs::exists(target, ec)) {
-            const std::u16string name = PathToText(source.filename());
+            const std::u16string name = PathToText(relative);
             switch (ShowMessage(program, kMsgOverwrite, MsgIcon::Warning, MsgButtons::YesNoCancel,
                                 {std::u16string_view(name)}, MsgOwner::Current)) {
                 case MsgAnswer::Yes:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,8 +12,14 @@
 
 #include "board/rom_settings.h"
 #include "editing/motion.h"
+#include "editing/motion_analysis.h"
 #include "editing/pose_edit.h"
+#include "files/auto_demo_script.h"
 #include "files/display_settings.h"
+#include "files/mode_voice_table.h"
+#include "files/motion_file.h"
+#include "files/operation_map.h"
+#include "frame/paths.h"
 #include "frame/program.h"
 #include "frame/project_file.h"
 #include "frame/reference_pose_file.h"
@@ -272,6 +279,146 @@ TEST(ShippedTemporaryProject, IsTheHumanoidModel) {
                     test::ReadBytes(kShipped / "models/humanoid" / file))
             << file;
     }
+}
+
+// The samples come along too: every file of the humanoid's model folder but its project file.
+TEST(ShippedTemporaryProject, HoldsTheHumanoidSamples) {
+    const fs::path model = kShipped / "models/humanoid";
+    int samples = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(model)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".rpj") continue;
+        const fs::path relative = entry.path().lexically_relative(model);
+        samples += relative.has_parent_path();
+        EXPECT_TRUE(test::ReadBytes(kShipped / "temp" / relative) == test::ReadBytes(entry.path()))
+            << relative;
+    }
+    EXPECT_GT(samples, 0);
+}
+
+// The humanoid's sample motions, auto-demo scripts and operation map.
+class ShippedSamples : public ShippedHumanoid {
+protected:
+    fs::path Folder() const { return program.project.projectFolder; }
+    fs::path File(std::u16string_view stored) const { return ResolveStoredPath(Folder(), stored); }
+    std::vector<fs::path> Motions() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(Folder() / "motion")) {
+            files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    const PoseChain& Poses() const { return program.editing.motion.nodes; }
+};
+
+// Each motion loads without a message and writes back byte for byte (so every value is within
+// its slider's range and carries the right prefix), ends for any loop count, keeps its times
+// within what the board plays as they are, and starts and ends in the home position.
+TEST_F(ShippedSamples, MotionsLoadAsWrittenEndAndRestAtHome) {
+    const ReferencePose& home = program.referencePoses.entries[program.referencePoses.current];
+    ASSERT_EQ(home.name, u"ホームポジション");
+    const std::vector<fs::path> files = Motions();
+    EXPECT_GE(files.size(), 4u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename());
+        ASSERT_EQ(file.extension(), ".txt");
+        host.ClearMessages();
+        ASSERT_TRUE(LoadMotionFile(program, MsgOwner::None, file));
+        EXPECT_TRUE(host.messages().empty());
+        EXPECT_TRUE(MotionFileBytes(program, Poses()) == test::ReadBytes(file));
+        EXPECT_FALSE(MayLoopForever(program.editing.motion));
+        const int last = static_cast<int>(Poses().size()) - 1;
+        for (int loops : {0, 1, 3}) EXPECT_EQ(PredictEndPose(program.editing.motion, loops), last);
+        for (const auto& node : Poses()) {
+            EXPECT_GE(node->pose.time, 1);
+            EXPECT_LE(node->pose.time, 239);
+        }
+        for (const PoseNode* end : {Poses().front().get(), Poses().back().get()}) {
+            for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+                if (home.axisEnabled[axis]) {
+                    EXPECT_EQ(end->pose.values[axis], home.values[axis]) << axis;
+                }
+            }
+        }
+    }
+}
+
+// The sides are mirrored the way the robot's servos are mounted: mirroring a symmetric pose
+// gives it back, and mirroring a pose that leans or lifts a leg on one side gives the pose
+// that does the same on the other side.
+TEST_F(ShippedSamples, MirroredPosesAreTheOtherSidesPoses) {
+    struct Case {
+        const char* motion;
+        std::vector<std::pair<int, int>> mirrors;  // mirroring pose i gives pose j
+    };
+    const Case cases[] = {
+        {"おじぎ.txt", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {"ばんざい.txt", {{1, 1}, {2, 2}, {5, 5}}},
+        {"足踏み.txt", {{0, 0}, {1, 4}, {2, 5}, {3, 6}, {4, 1}}},
+        {"右へ歩く.txt", {{1, 6}, {6, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        ASSERT_TRUE(LoadMotionFile(program, MsgOwner::None, Folder() / "motion" / c.motion));
+        // Mirroring changes the pose in the motion, so compare with the poses as loaded.
+        std::vector<std::array<int16_t, AXIS_COUNT>> loaded;
+        for (const auto& node : Poses()) loaded.push_back(node->pose.values);
+        for (const auto& [i, j] : c.mirrors) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(SelectPose(program, i, 0, -1));
+            MirrorPose(program);
+            EXPECT_EQ(GetCurrentPose(program).values, loaded[j]);
+        }
+    }
+}
+
+// Switches 0 and 1 start the two auto-demo scripts, switch 2 the operation map; each file is
+// of the kind its switch says, reads back as written, and names motions that exist, and every
+// sample motion is used.
+TEST_F(ShippedSamples, ModeSwitchesNameUsableScriptsAndMaps) {
+    const auto& switches = program.modeVoice.modeSwitches;
+    const int kinds[] = {kScriptAutoDemo, kScriptAutoDemo, kScriptOperationMap};
+    std::set<fs::path> used;
+    for (int k = 0; k < kModeSwitchCount; ++k) {
+        const ModeSwitchEntry& entry = switches[k];
+        SCOPED_TRACE(k);
+        if (k >= 3) {
+            EXPECT_TRUE(entry.path.empty());
+            continue;
+        }
+        EXPECT_EQ(entry.kind, kinds[k]);
+        EXPECT_TRUE(entry.path.starts_with(u".\\script\\")) << ToUtf8(entry.path);
+        ASSERT_EQ(DetectScriptKind(Folder(), entry.path), entry.kind);
+        const std::string bytes = test::ReadBytes(File(entry.path));
+        std::vector<std::u16string> motions;
+        if (entry.kind == kScriptAutoDemo) {
+            AutoDemoScript script;
+            ASSERT_TRUE(ReadAutoDemoScript(Folder(), entry.path, script));
+            EXPECT_TRUE(AutoDemoScriptBytes(script) == bytes);
+            EXPECT_FALSE(script.memo.empty());
+            motions.push_back(script.startupMotion);
+            for (const AutoDemoEntry& e : script.entries) motions.push_back(e.motion);
+        } else {
+            OperationMap map;
+            ASSERT_TRUE(ReadOperationMap(Folder(), entry.path, map));
+            EXPECT_TRUE(OperationMapBytes(map) == bytes);
+            EXPECT_TRUE(map.maps[0].enabled);
+            EXPECT_FALSE(map.maps[0].rows[kIdleRow].motion.empty());
+            for (const ControllerMap& m : map.maps) {
+                for (const MapRow& row : m.rows) {
+                    if (!row.motion.empty()) motions.push_back(row.motion);
+                }
+            }
+        }
+        for (const std::u16string& motion : motions) {
+            EXPECT_TRUE(motion.starts_with(u".\\motion\\")) << ToUtf8(motion);
+            const fs::path file = File(motion);
+            EXPECT_TRUE(fs::is_regular_file(file)) << ToUtf8(motion);
+            used.insert(file);
+        }
+    }
+    const std::vector<fs::path> all = Motions();
+    EXPECT_EQ(used, std::set<fs::path>(all.begin(), all.end()));
 }
 
 TEST(ShippedRobotModels, ListTheTemplateFirstAndEveryModelHoldsItsFiles) {

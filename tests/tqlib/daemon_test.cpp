@@ -120,6 +120,14 @@ TEST(Daemon, ServesTheLinkAndKeepsItsFlashAcrossRestarts) {
         ASSERT_TRUE(Register(link, kRequestArea, 17, {{0x18200, 512}}));
         ASSERT_NE(link.tqReadExec(17), 0);
         EXPECT_TRUE(std::equal(page.begin(), page.end(), link.tqMemory().data() + 0x18200));
+        link.tqClose();
+
+        // Clients one after another, each connecting as soon as the one before has gone, are
+        // each served (a tool sending one control line per connection).
+        for (int i = 0; i < 20; ++i) {
+            TqLink next(SocketOptions("unix:" + socket));
+            EXPECT_NE(next.Control("running"), "") << i;
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 
     resources/defrobots.dat            the robot-model list
     resources/models/template/         a robot of one's own: 30 axes, one per servo output
-    resources/models/humanoid/         a 20-joint small humanoid with a voice axis
+    resources/models/humanoid/         a 20-joint small humanoid with a voice axis, and
+                                       sample motions (motion\\), two auto-demo scripts and
+                                       an operation map (script\\) on mode switches 0-2
     resources/temp/                    the temporary project (the humanoid, named like a
                                        fresh board so the first connection just works)
 
@@ -16,6 +18,7 @@ Usage: make_data.py [RESOURCES_FOLDER]   (default: the resources folder of this 
 """
 
 import os
+import shutil
 import struct
 import sys
 
@@ -70,6 +73,8 @@ ATTR_NONE, ATTR_CENTRE, ATTR_RIGHT, ATTR_LEFT = 0, 1, 2, 3
 FORMAT_ANGLE, FORMAT_VOICE = 2, 4
 FLAG_A_DISPLAY_INVERTED = 0x1
 FLAG_B_DISABLED, FLAG_B_SHOW_NAME, FLAG_B_SIGN_INVERTED, FLAG_B_ABSOLUTE = 0x1, 0x4, 0x8, 0x10
+# What a mode switch starts.
+KIND_OPERATION_MAP, KIND_AUTO_DEMO = 0, 1
 
 
 class TextWriter:
@@ -188,10 +193,13 @@ def write_rom_settings(path, rom):
     w.save(path)
 
 
-def write_mode_voice_table(path):
+def write_mode_voice_table(path, switches=None):
+    """switches: {switch number: (kind, stored path)}; the others start nothing."""
+    switches = switches or {}
     w = TextWriter()
     for switch in range(MODE_SWITCH_COUNT):
-        w.write("MODESW:[%d]-[%d]-[[%s]]\n" % (switch, 0, ""))
+        kind, stored = switches.get(switch, (KIND_OPERATION_MAP, ""))
+        w.write("MODESW:[%d]-[%d]-[[%s]]\n" % (switch, kind, stored))
     w.write("\n")
     for entry in range(VOICE_COUNT):
         w.write("VOICE:[%d]-[[%s]]-[%d]\n" % (entry, "", 1))
@@ -208,6 +216,75 @@ def write_display_settings(path):
     for kind, skin in enumerate(SKINS):
         w.write("_SKINDATA_FILEPATH:[%d]-[%d]-[[%s]]\n" % (kind, 0, skin))
     w.save(path)
+
+
+class MotionPose:
+    """One pose of a motion file: its transition time in control periods, the values by
+    axis (axes left out are 0) and the next and break pose numbers (-1 none)."""
+
+    def __init__(self, time, values, next_pose, break_pose=-1):
+        self.time, self.values = time, values
+        self.next_pose, self.break_pose = next_pose, break_pose
+
+
+def write_motion(path, sliders, poses):
+    w = TextWriter()
+    w.write("_MOTION_FORMAT:[ %s ]\n" % "POSEDEF_WORD_N")
+    w.write("_ENABLE_AXIS:[%d]\n" % AXIS_COUNT)
+    for p in poses:
+        # The upper-case prefix marks a slider that is not in use.
+        tokens = ",".join(("0X" if sliders[axis].flags_b & FLAG_B_DISABLED else "0x")
+                          + "%04x" % (p.values.get(axis, 0) & 0xFFFF)
+                          for axis in range(AXIS_COUNT))
+        w.write("_POSE:[%d]-[%s]-[%d]-[%d]-[[%s]]\n"
+                % (p.time, tokens, p.next_pose, p.break_pose, ""))
+    w.save(path)
+
+
+LOOP_FOREVER = -1
+
+
+def write_auto_demo(path, memo, startup, entries):
+    """entries: (stored motion path, loop count) in list order."""
+    assert len(memo) <= 127
+    w = TextWriter()
+    w.write("SCRIPT:[[%s]]\n\n" % "AUTODEMO_V1")
+    w.write("AUTODEMO:[%d]-[[%s]]\n" % (len(entries), memo))
+    w.write("STARTUPMOT_FILE:[[%s]]\n\n" % startup)
+    for motion, loops in entries:
+        assert loops == LOOP_FOREVER or 0 <= loops <= 127
+        w.write("AUTODEMO_FILE:[%d]-[[%s]]\n" % (loops, motion))
+    w.save(path)
+
+
+MAP_COUNT, MAP_ROWS, ANALOG_CONDITIONS = 4, 27, 4
+
+
+def write_operation_map(path, maps):
+    """maps: up to four (name, {row: (stored motion path, accept, interrupt)}), all enabled;
+    the maps not given are unused and empty. No analog conditions."""
+    w = TextWriter()
+    w.write("SCRIPT:[[%s]]\n\n" % "PROPOMAP_V1")
+    for k in range(MAP_COUNT):
+        name, rows = maps[k] if k < len(maps) else ("", {})
+        assert len(name) <= 127 and (not rows or rows.get(0)), "an enabled map needs idling"
+        w.write("PROPOMAP_NAME:[%d]-[[%s]]\n" % (k, name))
+        w.write("PROPOMAP_ENABLE:[%d]\n\n" % (1 if rows else 0))
+        for r in range(MAP_ROWS):
+            motion, accept, interrupt = rows.get(r, ("", 0, 0))
+            w.write("PROPOMAP_FILE:[%d]-[%d]-[%d]-[[%s]]\n" % (r, accept, interrupt, motion))
+        for c in range(ANALOG_CONDITIONS):
+            w.write("PROPOMAP_ANALOG:[%d]-[%d]-[%d]-[%d]\n" % (c, 0, 0, 0))
+    w.save(path)
+
+
+def stored_path(folder, name):
+    """A file of the project as the program stores it: relative, ".\\" first."""
+    return ".\\" + folder + "\\" + name
+
+
+def file_of(model_folder, stored):
+    return os.path.join(model_folder, *stored.split("\\")[1:])
 
 
 SETTINGS_FILES = ("tavo_rom.ini", "tavo_sys.ini", "tavo_map.ini", "tavo_defpos.ini",
@@ -227,13 +304,30 @@ def write_project(path, robot_name):
     w.save(path)
 
 
+# Folders of a model that hold its sample files; the generator owns them and writes them
+# afresh, so a sample that is dropped here does not linger.
+SAMPLE_FOLDERS = ("motion", "script")
+
+
 def write_model(folder, project_name, robot_name, model):
     write_project(os.path.join(folder, project_name), robot_name)
     write_sliders(os.path.join(folder, "tavo_sld.ini"), model["sliders"])
     write_reference_poses(os.path.join(folder, "tavo_defpos.ini"), model["poses"])
     write_rom_settings(os.path.join(folder, "tavo_rom.ini"), model["rom"])
-    write_mode_voice_table(os.path.join(folder, "tavo_map.ini"))
     write_display_settings(os.path.join(folder, "tavo_sys.ini"))
+
+    for sample in SAMPLE_FOLDERS:
+        shutil.rmtree(os.path.join(folder, sample), ignore_errors=True)
+    for stored, poses in model.get("motions", {}).items():
+        write_motion(file_of(folder, stored), model["sliders"], poses)
+    for stored, (memo, startup, entries) in model.get("demos", {}).items():
+        write_auto_demo(file_of(folder, stored), memo, startup, entries)
+    for stored, maps in model.get("maps", {}).items():
+        write_operation_map(file_of(folder, stored), maps)
+    switches = model.get("switches", {})
+    for kind, stored in switches.values():
+        assert stored in (model["demos"] if kind == KIND_AUTO_DEMO else model["maps"]), stored
+    write_mode_voice_table(os.path.join(folder, "tavo_map.ini"), switches)
 
 
 # ---------------------------------------------------------------------------------------
@@ -387,17 +481,19 @@ def humanoid_model(layout):
 
     joints = humanoid_axes()
 
-    def pose(**angles):
-        """Angles in degrees by joint stem ("肩ピッチ") or axis name ("頭"), both sides alike."""
+    def pose(right=None, left=None, **angles):
+        """Angles in degrees by joint stem ("肩ピッチ") or axis name ("頭"), both sides alike;
+        `right` and `left` give angles by joint stem for one side only, over those."""
         values = {axis: 0 for axis in list(joints) + [VOICE_AXIS]}
         for axis, (name, joint, side) in joints.items():
             key = joint[0] if joint else name
-            value = degrees(angles.get(key, 0))
+            own = (right if side == "R" else left if side == "L" else None) or {}
+            value = degrees(own.get(key, angles.get(key, 0)))
             values[axis] = -value if side == "L" else value
         return values
 
     poses = [
-        ("ホームポジション", pose(肩ロール=10, ひじ=20, 股ピッチ=15, ひざ=30, 足首ピッチ=15)),
+        ("ホームポジション", pose(**HOME)),
         ("気をつけ", pose()),
         ("しゃがみ", pose(肩ピッチ=30, 肩ロール=10, ひじ=30, 股ピッチ=50, ひざ=100,
                       足首ピッチ=50)),
@@ -406,6 +502,7 @@ def humanoid_model(layout):
     for name, values in poses:
         for axis, value in values.items():
             assert sliders[axis].lower <= value <= sliders[axis].upper, (name, axis)
+    samples = humanoid_samples(sliders, pose)
 
     # Servo outputs: CN1 head, waist and right arm; CN2 left arm; CN3 right leg; CN4 left
     # leg; CN5 free. Powered one after another, 20 ms apart, to spread the inrush current.
@@ -428,7 +525,144 @@ def humanoid_model(layout):
     rom = dict(master_clock=10000, battery_alarm=6600, battery_shutdown=6000,
                voice_output=1, amplifier=0x80 | 2, voice_variable=VOICE_AXIS, boot_timer=50,
                interpolation=interpolation, servos=servos)
-    return dict(sliders=sliders, poses=poses, rom=rom)
+    return dict(sliders=sliders, poses=poses, rom=rom, **samples)
+
+
+# ---------------------------------------------------------------------------------------
+# The humanoid's samples: motions, auto-demo scripts, an operation map, mode switches
+
+# The home position in degrees, by joint stem: knees a little bent, the feet flat on the
+# ground (hip pitch + ankle pitch = knee), the arms a little away from the body.
+HOME = dict(肩ロール=10, ひじ=20, 股ピッチ=15, ひざ=30, 足首ピッチ=15)
+
+
+def motion(steps, loop=None):
+    """steps: (time, values), linked one after the other. loop = (at, back): pose `at` goes
+    back to pose `back` while loops remain and on to the pose after it once they are used
+    up (a loop count of -1 never leaves the loop)."""
+    poses = [MotionPose(time, values, i + 1 if i + 1 < len(steps) else -1)
+             for i, (time, values) in enumerate(steps)]
+    if loop:
+        at, back = loop
+        assert back < at < len(poses) - 1
+        poses[at].next_pose, poses[at].break_pose = back, at + 1
+    return poses
+
+
+def humanoid_samples(sliders, pose):
+    home = pose(**HOME)
+
+    def like_home(right=None, left=None, **angles):
+        return pose(right=right, left=left, **{**HOME, **angles})
+
+    # Weight over one foot: both legs lean as a parallelogram (hip roll out on one side and in
+    # on the other, the ankles rolling back so the soles stay flat).
+    shift = 8
+    over_left = dict(right=dict(股ロール=shift, 足首ロール=-shift),
+                     left=dict(股ロール=-shift, 足首ロール=shift))
+    over_right = dict(right=over_left["left"], left=over_left["right"])
+    lifted = dict(股ピッチ=45, ひざ=80, 足首ピッチ=35)  # the foot stays level in the air
+    step_up = dict(股ピッチ=35, ひざ=60, 足首ピッチ=25)
+
+    def merged(side, *parts):
+        joined = {}
+        for part in parts:
+            joined.update(part.get(side, {}))
+        return joined
+
+    def standing(*parts):
+        return like_home(right=merged("right", *parts), left=merged("left", *parts))
+
+    # Stepping to the robot's right: the feet apart is a stance of both hips rolled out.
+    apart = 10
+    wide = dict(right=dict(股ロール=apart, 足首ロール=-apart),
+                left=dict(股ロール=apart, 足首ロール=-apart))
+
+    def lean(stance, over):
+        return {side: {joint: stance[side][joint] + over[side][joint] for joint in stance[side]}
+                for side in ("right", "left")}
+
+    up = dict(肩ピッチ=130, 肩ロール=15, ひじ=0)
+    half = dict(肩ピッチ=70, 肩ロール=15, ひじ=40)
+    arm_raised = dict(肩ピッチ=120, 肩ロール=25, ひじ=30)
+    bow = like_home(股ピッチ=55)
+
+    names = {"home": "ホームポジション", "bow": "おじぎ", "wave": "手を振る",
+             "banzai": "ばんざい", "step": "足踏み", "right": "右へ歩く"}
+    path = {key: stored_path("motion", name + ".txt") for key, name in names.items()}
+    motions = {
+        # The start-up motion of the demos and the idling of the pad: from wherever the
+        # servos are to the home position.
+        path["home"]: motion([(60, home)]),
+        path["bow"]: motion([(30, home), (50, bow), (40, bow), (50, home)]),
+        path["wave"]: motion([
+            (30, home),
+            (40, like_home(right=arm_raised)),
+            (20, like_home(right={**arm_raised, "肩ロール": 50})),
+            (20, like_home(right={**arm_raised, "肩ロール": 10})),
+            (40, home),
+        ], loop=(3, 2)),
+        path["banzai"]: motion([
+            (30, home),
+            (40, like_home(**up)), (30, like_home(**half)),
+            (30, like_home(**up)), (30, like_home(**half)),
+            (40, like_home(**up)),
+            (50, home),
+        ]),
+        path["step"]: motion([
+            (30, home),
+            (30, standing(over_left)),
+            (25, standing(over_left, dict(right=lifted))),
+            (25, standing(over_left)),
+            (40, standing(over_right)),
+            (25, standing(over_right, dict(left=lifted))),
+            (25, standing(over_right)),
+            (30, home),
+        ], loop=(6, 1)),
+        path["right"]: motion([
+            (30, home),
+            (30, standing(over_left)),
+            # The right foot lifts and moves out, its sole kept level.
+            (25, standing(over_left, dict(right={**step_up, "股ロール": 20, "足首ロール": -20}))),
+            (25, standing(lean(wide, over_left))),
+            (40, standing(lean(wide, over_right))),
+            # The left foot lifts and closes in under the body.
+            (25, standing(over_right, dict(left=step_up))),
+            (25, standing(over_right)),
+            (30, home),
+        ], loop=(6, 1)),
+    }
+    for stored, poses in motions.items():
+        assert poses[0].values == home and poses[-1].values == home, stored
+        for p in poses:
+            assert 1 <= p.time <= 239, stored
+            for axis, value in p.values.items():
+                assert sliders[axis].lower <= value <= sliders[axis].upper, (stored, axis)
+
+    greeting = stored_path("script", "greeting.rsc")
+    show = stored_path("script", "show.rsc")
+    gamepad = stored_path("script", "gamepad.rsc")
+    demos = {
+        greeting: ("あいさつ：おじぎをして手を振る", path["home"],
+                   [(path["bow"], 1), (path["wave"], 3)]),
+        show: ("ショー：ばんざい、足踏み、手を振る、おじぎ", path["home"],
+               [(path["banzai"], 1), (path["step"], 3), (path["wave"], 1), (path["bow"], 1)]),
+    }
+    # Game-pad rows: 0 idling, 5 right, 9-12 the symbol buttons. Idling gives way to any
+    # button (accept), the buttons interrupt it.
+    maps = {
+        gamepad: [("基本操作", {
+            0: (path["home"], 1, 0),
+            5: (path["right"], 0, 1),
+            9: (path["bow"], 0, 1),      # ×
+            10: (path["banzai"], 0, 1),  # □
+            11: (path["wave"], 0, 1),    # ○
+            12: (path["step"], 0, 1),    # △
+        })],
+    }
+    switches = {0: (KIND_AUTO_DEMO, greeting), 1: (KIND_AUTO_DEMO, show),
+                2: (KIND_OPERATION_MAP, gamepad)}
+    return dict(motions=motions, demos=demos, maps=maps, switches=switches)
 
 
 # ---------------------------------------------------------------------------------------

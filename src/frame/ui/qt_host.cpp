@@ -167,16 +167,29 @@ std::optional<std::filesystem::path> QtHost::ChooseFolder(std::u16string_view ti
     return result;
 }
 
+// The hooks change on the GUI thread (the main window going, the progress dialog taking
+// over), so they are looked at there too: a worker's request that was queued before the
+// window went finds no hook instead of an empty one.
+void QtHost::CallHook(const std::function<void(MainWindowHooks&)>& call) {
+    OnGuiThread([&] { call(hooks_); });
+}
+
 void QtHost::RedrawPoseArea(bool layout) {
-    if (hooks_.redrawPoseArea) OnGuiThread([&] { hooks_.redrawPoseArea(layout); });
+    CallHook([&](MainWindowHooks& h) {
+        if (h.redrawPoseArea) h.redrawPoseArea(layout);
+    });
 }
 
 void QtHost::RedrawMotionArea(bool layout) {
-    if (hooks_.redrawMotionArea) OnGuiThread([&] { hooks_.redrawMotionArea(layout); });
+    CallHook([&](MainWindowHooks& h) {
+        if (h.redrawMotionArea) h.redrawMotionArea(layout);
+    });
 }
 
 void QtHost::NotifyMainWindowSize() {
-    if (hooks_.sizeChanged) OnGuiThread(hooks_.sizeChanged);
+    CallHook([](MainWindowHooks& h) {
+        if (h.sizeChanged) h.sizeChanged();
+    });
 }
 
 std::u16string QtHost::WindowTitle() const {
@@ -195,39 +208,52 @@ void QtHost::SetWindowTitle(std::u16string_view title) {
 }
 
 void QtHost::RefreshMenuState() {
-    // Worker threads post this: the menus follow on the GUI thread without waiting.
-    if (!hooks_.refreshMenuState) return;
+    const auto refresh = [this] {
+        if (hooks_.refreshMenuState) hooks_.refreshMenuState();
+    };
+    // Worker threads post this: the menus follow on the GUI thread without waiting. Posted
+    // to the host, so it is dropped when the host goes first.
     if (qApp && QThread::currentThread() != qApp->thread()) {
-        QMetaObject::invokeMethod(qApp, hooks_.refreshMenuState, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, refresh, Qt::QueuedConnection);
     } else {
-        hooks_.refreshMenuState();
+        refresh();
     }
 }
 
 void QtHost::UpdateUndoRedoCommands(bool canUndo, bool canRedo) {
-    if (hooks_.undoRedo) OnGuiThread([&] { hooks_.undoRedo(canUndo, canRedo); });
+    CallHook([&](MainWindowHooks& h) {
+        if (h.undoRedo) h.undoRedo(canUndo, canRedo);
+    });
 }
 
 void QtHost::SetPlaybackLock(bool locked) {
-    if (hooks_.playbackLock) OnGuiThread([&] { hooks_.playbackLock(locked); });
+    CallHook([&](MainWindowHooks& h) {
+        if (h.playbackLock) h.playbackLock(locked);
+    });
 }
 
 void QtHost::ProgressText(std::u16string_view text) {
-    if (hooks_.progressText) OnGuiThread([&] { hooks_.progressText(text); });
+    CallHook([&](MainWindowHooks& h) {
+        if (h.progressText) h.progressText(text);
+    });
 }
 
 void QtHost::ProgressBar(int percent) {
-    if (hooks_.progressBar) OnGuiThread([&] { hooks_.progressBar(percent); });
+    CallHook([&](MainWindowHooks& h) {
+        if (h.progressBar) h.progressBar(percent);
+    });
 }
 
 bool QtHost::ProgressCancelled() {
     bool cancelled = false;
-    if (hooks_.progressCancelled) OnGuiThread([&] { cancelled = hooks_.progressCancelled(); });
+    CallHook([&](MainWindowHooks& h) { cancelled = h.progressCancelled && h.progressCancelled(); });
     return cancelled;
 }
 
 void QtHost::PlaySound(const std::filesystem::path& file) {
-    if (hooks_.playSound) OnGuiThread([&] { hooks_.playSound(file); });
+    CallHook([&](MainWindowHooks& h) {
+        if (h.playSound) h.playSound(file);
+    });
 }
 
 bool QtHost::StartInstance(const std::filesystem::path& program,
@@ -244,20 +270,26 @@ bool QtHost::WaitWhileServing(const std::function<bool()>& done,
                               std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     const bool onGui = qApp && QThread::currentThread() == qApp->thread();
+    // Clicks and keys wait until the wait is over (a second click on the online button
+    // must not start a second connect from inside the first); only the progress dialog,
+    // which is modal, takes them meanwhile. Message boxes run event loops of their own.
+    const QEventLoop::ProcessEventsFlags flags =
+        progress_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return false;
-        if (onGui) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (onGui) QCoreApplication::processEvents(flags, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
 void QtHost::PostProjectChoice(std::u16string_view suggestedRobotName) {
-    if (!hooks_.projectChoice || !qApp) return;
+    if (!qApp) return;
     // Posted: the connection thread goes on while the dialogs are open.
     QMetaObject::invokeMethod(
-        qApp, [choice = hooks_.projectChoice, name = std::u16string(suggestedRobotName)] {
-            choice(name);
+        this,
+        [this, name = std::u16string(suggestedRobotName)] {
+            if (hooks_.projectChoice) hooks_.projectChoice(name);
         },
         Qt::QueuedConnection);
 }

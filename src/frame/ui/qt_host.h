@@ -86,6 +86,8 @@ public:
 private:
     // Runs on the GUI thread; from another thread it waits there for the result.
     void OnGuiThread(const std::function<void()>& work) const;
+    // Calls into the hooks on the GUI thread, where they change.
+    void CallHook(const std::function<void(MainWindowHooks&)>& call);
 
     Program* program_ = nullptr;
     QPointer<QWidget> mainWindow_;
