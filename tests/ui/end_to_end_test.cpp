@@ -411,19 +411,25 @@ private slots:
     }
 
     // Message 241 is asked by the connection thread while the user-interface thread waits in
-    // Connect: the box shows and is answered, nothing deadlocks, No keeps the connection.
+    // Connect: the box shows and is answered, nothing deadlocks, No keeps the connection. Its
+    // buttons read as the message names them.
     void boardQuestionWhileTheWindowWaits() {
         auto board = std::make_shared<vboard::Board>(QuickFlash());  // named "KB-TQ220"
         Editor e(kHumanoid, board);
         QVERIFY(e.loaded && e.exposed);
         e.host.realBoxes = {241};
-        WhenShown(QString(), [](QWidget& box) {
+        QStringList buttons;
+        WhenShown(QString(), [&](QWidget& box) {
             auto* message = qobject_cast<QMessageBox*>(&box);
             QVERIFY(message);
+            for (QAbstractButton* b : message->buttons()) buttons << b->text();
+            SaveForReview(message, "e2e_message_241.png");
             message->button(QMessageBox::No)->click();
         });
         e.Button(kCmdOnline);
         QCOMPARE(e.host.realShown, QList<int>{241});
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"いいえ(&N)", "はい(&Y)", "キャンセル"}));
         QVERIFY(e.program.board.boardOnline.load());
         QTRY_VERIFY_WITH_TIMEOUT(e.LiveKnobsOnTheKnobs(), kTimeout);
         e.Button(kCmdOnline);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "frame/program.h"
+#include "frame/ui/dialog_controls.h"
 #include "frame/ui/qt_text.h"
 
 namespace pelvano {
@@ -18,10 +19,6 @@ namespace {
 // Room for the longest status (two lines, message 334) without the dialog growing.
 constexpr int kStatusLines = 2;
 constexpr int kDialogWidth = 420;
-
-QString UiText(Program& program, std::string_view key) {
-    return ToQString(program.resources().UiText(key));
-}
 
 }  // namespace
 

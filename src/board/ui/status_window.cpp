@@ -83,8 +83,10 @@ void StatusWindow::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     painter.setPen(Qt::black);
     for (const StatusLine& line : picture_.lines) {
-        painter.drawText(QRect(0, line.y, width(), kLineHeight), Qt::AlignLeft | Qt::AlignTop,
-                         ToQString(line.text));
+        // Not clipped to the line: a face with deep descenders (the Japanese ones) would
+        // lose its underscores ("err_code") at the line's lower edge.
+        painter.drawText(QRect(0, line.y, width(), kLineHeight),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, ToQString(line.text));
     }
     if (picture_.bar) DrawBar(painter, *picture_.bar);
 }

@@ -1,5 +1,6 @@
 #include "frame/ui/qt_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -79,6 +80,21 @@ MsgAnswer QtHost::ShowMessageBox(int /*id*/, std::u16string_view text, MsgIcon i
             case MsgButtons::AbortRetryIgnore:
                 box.setStandardButtons(B::Abort | B::Retry | B::Ignore);
                 break;
+        }
+        // The buttons speak the program's language, as the messages that name them do.
+        if (program_) {
+            static constexpr std::pair<QMessageBox::StandardButton, const char*> kTexts[] = {
+                {B::Ok, "msgbox.ok"},         {B::Cancel, "msgbox.cancel"},
+                {B::Yes, "msgbox.yes"},       {B::No, "msgbox.no"},
+                {B::Retry, "msgbox.retry"},   {B::Abort, "msgbox.abort"},
+                {B::Ignore, "msgbox.ignore"},
+            };
+            for (const auto& [button, key] : kTexts) {
+                const std::u16string_view label = program_->resources().UiText(key);
+                if (QAbstractButton* b = box.button(button); b && !label.empty()) {
+                    b->setText(ToQString(label));
+                }
+            }
         }
         switch (box.exec()) {
             case B::Ok:
