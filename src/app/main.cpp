@@ -1,6 +1,8 @@
 // The editor: the program context with the Qt host, the language, the project, the main
 // window and its event loop, and the end of the run.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <clocale>
 #include <memory>
 #include <string>
@@ -32,6 +34,15 @@ int main(int argc, char** argv) {
     program.SetResources(ChooseResourceModule(std::filesystem::current_path(),
                                               program.ProgramFolder(), UserDefaultLcid()));
     program.skins.SetDecoder(std::make_shared<QtImageDecoder>());
+    // Qt's own dialogs (file dialogs, standard buttons) in the interface's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_") +
+                         QString::fromLatin1(program.resources().Language().data(),
+                                             static_cast<qsizetype>(
+                                                 program.resources().Language().size())),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTexts);
+    }
     RegisterProgramDialogs(program, host);
 
     LoadStartupProject(program, CommandLineText(arguments));
