@@ -19,11 +19,18 @@ namespace pelvano {
 
 namespace {
 
+// No text file of ours comes near this; a larger one is no file of ours.
+constexpr std::uintmax_t kMaxTextFileSize = 256u * 1024 * 1024;
+
 bool ReadWholeFile(const std::filesystem::path& name, std::string& out) {
+    // Only regular files: a name that points at a FIFO or a device would hang the reader or
+    // never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(name, ec);
+    if (ec || size > kMaxTextFileSize) return false;
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) return false;
     std::ostringstream buffer;
     buffer << in.rdbuf();
     out = std::move(buffer).str();

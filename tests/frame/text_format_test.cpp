@@ -1,6 +1,7 @@
 #include "frame/text_format.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -89,6 +90,10 @@ TEST(TextOpen, ModeRules) {
     }
     EXPECT_FALSE(TextOpen(dir / "missing.ini", "r"));
     EXPECT_FALSE(TextOpen(dir.path(), "r"));
+    // A name that points at a device or a FIFO is no text file (reading it would never end).
+    EXPECT_FALSE(TextOpen("/dev/zero", "r"));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(TextOpen(dir / "fifo", "r"));
 }
 
 TEST(TextReadLine, ReadsBackWhatWasWrittenWithTheCrKept) {
