@@ -1,9 +1,11 @@
 #include "vboard/flash_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <system_error>
+
+#include "fileio/atomic_file.h"
+#include "fileio/file_error.h"
+#include "fileio/read_file.h"
 
 #include "tqlib/link_frame.h"
 #include "vboard/memory_map.h"
@@ -13,25 +15,22 @@ namespace vboard {
 namespace {
 constexpr char kTrailerMagic[8] = {'P', 'V', 'T', 'Q', 'I', 'N', 'F', 'O'};
 constexpr std::size_t kTrailerSize = 16;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 }  // namespace
 
 std::optional<FlashFile> ReadFlashFile(const std::string& path, std::string& error) {
     FlashFile result;
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        if (errno == ENOENT) return result;
-        error = path + ": " + std::strerror(errno);
+    std::error_code why;
+    // A FIFO or a device never ends: only a regular file of one of the two sizes is read.
+    std::optional<std::string> read =
+        pelvano::fileio::ReadFileBytes(path, kRomSize + kTrailerSize, why);
+    if (!read) {
+        if (why == std::errc::no_such_file_or_directory) return result;
+        error = pelvano::fileio::Describe(path, why);
+        if (why == pelvano::fileio::FileError::kTooLarge) error = path + ": not a flash file";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(kRomSize + kTrailerSize + 1);
-    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    std::vector<std::uint8_t> bytes(read->begin(), read->end());
+    const std::size_t n = bytes.size();
     if (n != kRomSize && n != kRomSize + kTrailerSize) {
         error = path + ": not a flash file (" + std::to_string(n) + " bytes)";
         return std::nullopt;
@@ -51,30 +50,14 @@ std::optional<FlashFile> ReadFlashFile(const std::string& path, std::string& err
 
 bool WriteFlashFile(const std::string& path, const std::vector<std::uint8_t>& flash,
                     const FirmwareInfo& firmware, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    {
-        File file(std::fopen(temporary.c_str(), "wb"));
-        if (!file) {
-            error = temporary + ": " + std::strerror(errno);
-            return false;
-        }
-        std::vector<std::uint8_t> trailer(kTrailerMagic, kTrailerMagic + sizeof(kTrailerMagic));
-        tq::PutU16(trailer, firmware.version);
-        tq::PutU16(trailer, 0);
-        tq::PutU32(trailer, firmware.build);
-        const bool written =
-            std::fwrite(flash.data(), 1, flash.size(), file.get()) == flash.size() &&
-            std::fwrite(trailer.data(), 1, trailer.size(), file.get()) == trailer.size() &&
-            std::fflush(file.get()) == 0;
-        if (!written || std::fclose(file.release()) != 0) {
-            error = temporary + ": write failed";
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    std::vector<std::uint8_t> trailer(kTrailerMagic, kTrailerMagic + sizeof(kTrailerMagic));
+    tq::PutU16(trailer, firmware.version);
+    tq::PutU16(trailer, 0);
+    tq::PutU32(trailer, firmware.build);
+    pelvano::fileio::AtomicFile file;
+    if (!file.Open(path) || !file.Write(flash.data(), flash.size()) ||
+        !file.Write(trailer.data(), trailer.size()) || !file.Commit()) {
+        error = pelvano::fileio::Describe(path, file.error());
         return false;
     }
     return true;

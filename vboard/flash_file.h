@@ -19,7 +19,7 @@ struct FlashFile {
 // nullopt with an error text when the file exists but is not a flash file; an absent file
 // gives an empty result (a fresh board).
 std::optional<FlashFile> ReadFlashFile(const std::string& path, std::string& error);
-// Writes through a temporary file and a rename; false with an error text on failure.
+// Replaces the file atomically; false with an error text on failure.
 bool WriteFlashFile(const std::string& path, const std::vector<std::uint8_t>& flash,
                     const FirmwareInfo& firmware, std::string& error);
 

@@ -1,6 +1,5 @@
 #include "board/firmware_update.h"
 
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "board/rom_write_request.h"
 #include "board/rom_writer.h"
 #include "board/worker_thread.h"
+#include "fileio/read_file.h"
 #include "frame/messages.h"
 #include "frame/paths.h"
 #include "frame/program.h"
@@ -28,13 +28,9 @@ constexpr uint32_t kFirmwareStage = kRomVoiceArea;
 constexpr uintmax_t kFirmwareLimit = tq::kRomSize - kFirmwareStage;
 
 std::optional<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size == 0 || size > kFirmwareLimit) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (!in || static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
+    std::error_code error;
+    std::optional<std::vector<uint8_t>> bytes = fileio::ReadFileData(file, kFirmwareLimit, error);
+    if (!bytes || bytes->empty()) return std::nullopt;
     return bytes;
 }
 

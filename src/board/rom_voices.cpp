@@ -1,9 +1,11 @@
 #include "board/rom_voices.h"
 
-#include <fstream>
+#include <optional>
+#include <string>
 
 #include "board/memory_map.h"
 #include "board/settings_encoding.h"
+#include "fileio/read_file.h"
 #include "files/voice_file.h"
 #include "frame/messages.h"
 #include "frame/paths.h"
@@ -19,15 +21,11 @@ void Warn(Program& program, int id, std::initializer_list<FormatArg> args) {
 // Appends exactly `size` bytes of the file; false (and nothing appended) when they cannot be
 // read, as when the file went or shrank since it was looked at.
 bool AppendFile(const std::filesystem::path& file, uint32_t size, std::vector<uint8_t>& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const size_t at = out.size();
-    out.resize(at + size);
-    in.read(reinterpret_cast<char*>(out.data() + at), size);
-    if (static_cast<uint32_t>(in.gcount()) != size) {
-        out.resize(at);
-        return false;
-    }
+    std::error_code error;
+    const fileio::ReadableFile in = fileio::OpenForReading(file, kVoiceBlockLimit, error);
+    std::optional<std::string> bytes = in.ReadAt(0, size);
+    if (!bytes || bytes->size() != size) return false;
+    out.insert(out.end(), bytes->begin(), bytes->end());
     return true;
 }
 

@@ -155,8 +155,9 @@ private:
 };
 
 // The reason a write failed, from the error the system reported.
-std::u16string WriteFailureReason(int error) {
-    return FromUtf8(std::generic_category().message(error != 0 ? error : EIO));
+// The system's own words for why a file could not be written ("No space left on device").
+std::u16string WriteFailureReason(const std::error_code& error) {
+    return FromUtf8(error ? error.message() : std::generic_category().message(EIO));
 }
 
 void AppendHex4(std::u16string& out, uint16_t value) {
@@ -272,18 +273,15 @@ std::string MotionFileBytes(Program& program, const PoseChain& poses) {
 
 bool WriteMotionFile(Program& program, const std::filesystem::path& path, const PoseChain& poses,
                      std::u16string* reason) {
-    errno = 0;
-    TextFilePtr file = TextOpen(path, "w");
+    std::error_code error;
+    TextFilePtr file = TextOpen(path, "w", error);
     if (!file) {
-        std::error_code ec;
-        const int error = std::filesystem::is_directory(path, ec) ? EISDIR : errno;
         if (reason) *reason = WriteFailureReason(error);
         return false;
     }
     WriteMotionPoses(program, file.get(), poses);
-    errno = 0;
-    if (TextClose(std::move(file)) != 0) {
-        if (reason) *reason = WriteFailureReason(errno);
+    if (TextClose(std::move(file), error) != 0) {
+        if (reason) *reason = WriteFailureReason(error);
         return false;
     }
     return true;

@@ -1,8 +1,9 @@
 #include "files/skin_store.h"
 
-#include <fstream>
 #include <thread>
 #include <vector>
+
+#include "fileio/read_file.h"
 
 namespace pelvano {
 
@@ -11,16 +12,8 @@ namespace {
 // The whole file, or nothing when it is not a regular file (a FIFO or a device named in a
 // settings file must not block or exhaust the reader) or larger than the skin limit.
 std::optional<std::vector<uint8_t>> ReadSkinFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kSkinFileLimit) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
-    return bytes;
+    std::error_code error;
+    return fileio::ReadFileData(file, kSkinFileLimit, error);
 }
 
 // A decoder's result is trusted only when its size and pixel count agree.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <limits>
 
+#include "fileio/read_file.h"
 #include "files/mode_voice_table.h"
 #include "frame/messages.h"
 #include "frame/paths.h"
@@ -98,18 +99,13 @@ bool CheckVoiceHeader(std::string_view bytes) {
 }
 
 std::optional<VoiceFileInfo> InspectVoiceFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::string head(static_cast<size_t>(std::min<std::streamoff>(size, kVoiceHeaderLimit)), '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return VoiceFileInfo{static_cast<int64_t>(size), CheckVoiceHeader(head)};
+    // Any size is looked at: a file too large for the ROM is told apart by its size.
+    std::error_code error;
+    const fileio::ReadableFile in =
+        fileio::OpenForReading(file, std::numeric_limits<int64_t>::max(), error);
+    std::optional<std::string> head = in.ReadAt(0, kVoiceHeaderLimit);
+    if (!head) return std::nullopt;
+    return VoiceFileInfo{static_cast<int64_t>(in.size()), CheckVoiceHeader(*head)};
 }
 
 bool CheckVoiceFile(const std::filesystem::path& file) {

@@ -1,54 +1,17 @@
 #include "frame/text_format.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <random>
-#include <sstream>
 
+#include "fileio/read_file.h"
 #include "frame/text.h"
 
 namespace pelvano {
 
 namespace {
-
-// No text file of ours comes near this; a larger one is no file of ours.
-constexpr std::uintmax_t kMaxTextFileSize = 256u * 1024 * 1024;
-
-bool ReadWholeFile(const std::filesystem::path& name, std::string& out) {
-    // Only regular files: a name that points at a FIFO or a device would hang the reader or
-    // never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec)) return false;
-    const std::uintmax_t size = std::filesystem::file_size(name, ec);
-    if (ec || size > kMaxTextFileSize) return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = std::move(buffer).str();
-    return !in.bad();
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Output is flushed to the temporary file in blocks of this size.
 constexpr size_t kFlushSize = 64 * 1024;
@@ -62,58 +25,50 @@ TextFile::~TextFile() {
 bool TextFile::Commit() {
     closed_ = true;
     if (!writing_ || toMemory_) return !failed_;
-    if (fd_ < 0) return false;
-    if (!failed_ && !WriteAll(fd_, data_.data(), data_.size())) failed_ = true;
+    if (!failed_ && !out_.Write(data_)) failed_ = true;
     data_.clear();
-    if (!failed_ && ::fsync(fd_) != 0) failed_ = true;
-    if (::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
-    std::error_code ec;
-    if (!failed_) {
-        std::filesystem::rename(temp_, target_, ec);
-        if (ec) failed_ = true;
+    if (!failed_ && !out_.Commit()) failed_ = true;
+    if (failed_) {
+        if (!error_) error_ = out_.error();
+        out_.Discard();
     }
-    if (failed_) std::filesystem::remove(temp_, ec);
     return !failed_;
 }
 
 TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode) {
-    if (mode.empty() || mode.find('b') != std::string_view::npos) return nullptr;
+    std::error_code ignored;
+    return TextOpen(name, mode, ignored);
+}
+
+TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode,
+                     std::error_code& error) {
+    error.clear();
+    if (mode.empty() || mode.find('b') != std::string_view::npos) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return nullptr;
+    }
     char first = mode[0];
     if (first == 'r' || first == 'R') {
+        // Only regular files: a name that points at a FIFO or a device would hang the reader
+        // or never end.
+        std::optional<std::string> bytes = fileio::ReadFileBytes(name, kTextFileSizeLimit, error);
+        if (!bytes) return nullptr;
         TextFilePtr file(new TextFile());
-        if (!ReadWholeFile(name, file->data_)) return nullptr;
+        file->data_ = std::move(*bytes);
         return file;
     }
-    if (first != 'w' && first != 'W') return nullptr;
+    if (first != 'w' && first != 'W') {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return nullptr;
+    }
 
     TextFilePtr file(new TextFile());
     file->writing_ = true;
-    file->target_ = name;
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) return nullptr;
-    std::filesystem::path folder = name.parent_path();
-    if (folder.empty()) folder = ".";
-    std::random_device rd;
-    for (int attempt = 0; attempt < 16 && file->fd_ < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-        std::filesystem::path temp = folder / (name.filename().string() + suffix);
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            file->fd_ = fd;
-            file->temp_ = temp;
-        } else if (errno != EEXIST) {
-            break;
-        }
-    }
-    if (file->fd_ < 0) {
+    if (!file->out_.Open(name)) {
+        error = file->out_.error();
         file->closed_ = true;
         return nullptr;
     }
-    // Keep the permissions of a file that is being replaced.
-    struct stat st;
-    if (::stat(name.c_str(), &st) == 0) ::fchmod(file->fd_, st.st_mode & 07777);
     file->data_ = "\xFF\xFE";
     return file;
 }
@@ -184,14 +139,25 @@ void TextWrite(TextFile* file, std::u16string_view text) {
         d += static_cast<char>(c >> 8);
     }
     if (!file->toMemory_ && d.size() >= kFlushSize) {
-        if (!file->failed_ && !WriteAll(file->fd_, d.data(), d.size())) file->failed_ = true;
+        if (!file->failed_ && !file->out_.Write(d)) file->failed_ = true;
         d.clear();
     }
 }
 
 int TextClose(TextFilePtr file) {
-    if (!file) return -1;
-    return file->Commit() ? 0 : -1;
+    std::error_code ignored;
+    return TextClose(std::move(file), ignored);
+}
+
+int TextClose(TextFilePtr file, std::error_code& error) {
+    error.clear();
+    if (!file) {
+        error = std::make_error_code(std::errc::bad_file_descriptor);
+        return -1;
+    }
+    if (file->Commit()) return 0;
+    error = file->error_ ? file->error_ : std::make_error_code(std::errc::io_error);
+    return -1;
 }
 
 size_t TakeField(std::u16string_view line, size_t pos, std::u16string& out) {

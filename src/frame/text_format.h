@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "fileio/atomic_file.h"
 
 namespace pelvano {
 
@@ -15,6 +18,8 @@ inline constexpr size_t kMaxLineLimit = 4096;
 inline constexpr size_t kLineLimitDefault = 1024;
 inline constexpr size_t kLineLimitSliders = 2048;
 inline constexpr size_t kLineLimitMotion = 4095;
+// No text file of ours comes near this; a larger one is no file of ours.
+inline constexpr std::uint64_t kTextFileSizeLimit = 256u * 1024 * 1024;
 
 // An open text file. Reading works on the whole file held in memory; writing goes to a
 // temporary file in the same folder that TextClose renames over the target, so a failed
@@ -30,12 +35,13 @@ public:
     const std::string& bytes() const { return data_; }
 
 private:
-    friend std::unique_ptr<TextFile> TextOpen(const std::filesystem::path&, std::string_view);
+    friend std::unique_ptr<TextFile> TextOpen(const std::filesystem::path&, std::string_view,
+                                              std::error_code&);
     friend std::unique_ptr<TextFile> TextOpenBytes(std::string);
     friend std::unique_ptr<TextFile> TextOpenMemory();
     friend size_t TextReadLine(std::u16string&, size_t, TextFile*);
     friend void TextWrite(TextFile*, std::u16string_view);
-    friend int TextClose(std::unique_ptr<TextFile>);
+    friend int TextClose(std::unique_ptr<TextFile>, std::error_code&);
     TextFile() = default;
     bool Commit();
 
@@ -45,9 +51,8 @@ private:
     bool closed_ = false;
     std::string data_;  // the whole file when reading; the pending output when writing
     size_t pos_ = 0;
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
-    int fd_ = -1;
+    fileio::AtomicFile out_;
+    std::error_code error_;  // the first failure of a writer
 };
 
 using TextFilePtr = std::unique_ptr<TextFile>;
@@ -55,6 +60,9 @@ using TextFilePtr = std::unique_ptr<TextFile>;
 // Opens a file: mode "r" reads an existing file, "w" creates or replaces it and writes the
 // byte-order mark FF FE. Any other first letter, or a mode containing "b", gives none.
 TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode);
+// The same, saying why no file was opened (a missing file, a FIFO, a full disk...).
+TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode,
+                     std::error_code& error);
 // A reader over bytes already in memory (tests and fuzzing feed files this way).
 TextFilePtr TextOpenBytes(std::string bytes);
 // A writer into memory; TextClose succeeds and bytes() holds the file.
@@ -71,6 +79,7 @@ void TextWrite(TextFile* file, std::u16string_view text);
 // Closes the file: 0 on success, -1 when anything failed (a write, the flush, the rename).
 // A writer's old file stays untouched on failure.
 int TextClose(TextFilePtr file);
+int TextClose(TextFilePtr file, std::error_code& error);
 
 // Takes the next plain field "[...]" at or after pos. Returns the position after its "]",
 // or npos when there is none (out is then empty). A pos of npos finds nothing.

@@ -24,10 +24,11 @@ inline std::string Quote(const std::string& path) {
 }
 
 // Runs pelvano-cli with `arguments` (already quoted for the shell), with no standard input.
+// A run that hangs is ended after two minutes (status 124) so that the test fails instead.
 inline CliResult RunCli(const std::string& arguments) {
     TempDir dir;
     std::string cli = std::string(PELVANO_PROGRAM_DIR) + "/pelvano-cli";
-    std::string command = Quote(cli) + " " + arguments + " >" + Quote((dir / "out").string()) +
+    std::string command = "timeout -k 5 120 " + Quote(cli) + " " + arguments + " >" + Quote((dir / "out").string()) +
                           " 2>" + Quote((dir / "err").string()) + " </dev/null";
     CliResult result;
     int raw = std::system(command.c_str());

@@ -3,6 +3,8 @@
 #include "files/motion_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <random>
 
@@ -514,6 +516,29 @@ TEST_F(MotionCommandTest, FailedWriteKeepsNameAndModifiedMarkAndSaysWhy) {
     std::u16string reason;
     EXPECT_FALSE(WriteMotionFile(program, dir.path(), program.editing.motion.nodes, &reason));
     EXPECT_FALSE(reason.empty());
+}
+
+// The reason is the system's own for the step that failed, not a generic input/output error:
+// a file size limit stands in for a full disk (both fail the write itself).
+TEST_F(MotionCommandTest, FailedWriteReasonIsTheFailingStepsOwn) {
+    std::u16string reason;
+    EXPECT_FALSE(WriteMotionFile(program, dir / "no-such-folder" / "walk.txt",
+                                 program.editing.motion.nodes, &reason));
+    EXPECT_EQ(reason, u"No such file or directory");
+
+    const PoseChain many = Chain(std::vector<Pose>(2000, Pose{}));
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteMotionFile(program, dir / "big.txt", many, &reason);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason, u"File too large");
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.txt"));
 }
 
 TEST_F(MotionCommandTest, DanglingLinksSurviveLoadAndSave) {

@@ -2,9 +2,9 @@
 // session, board motion format, the play thread following the play pointer) and prints the
 // poses it saw played as JSON.
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <iostream>
-#include <iterator>
+#include <system_error>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,11 +16,14 @@
 #include "board/playback.h"
 #include "editing/motion.h"
 #include "editing/motion_analysis.h"
+#include "fileio/file_error.h"
+#include "fileio/read_file.h"
 #include "files/motion_file.h"
 #include "frame/edit_state.h"
 #include "frame/messages.h"
 #include "frame/paths.h"
 #include "frame/program.h"
+#include "frame/text_format.h"
 
 namespace pelvano::cli {
 
@@ -74,14 +77,15 @@ int Play(const PlayOptions& options) {
     UseNeutralSettings(program);
 
     const fs::path path(options.motion);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "pelvano-cli: cannot read " << options.motion << "\n";
+    std::error_code error;
+    std::optional<std::string> bytes = fileio::ReadFileBytes(path, kTextFileSizeLimit, error);
+    if (!bytes) {
+        std::cerr << "pelvano-cli: cannot read " << fileio::Describe(options.motion, error)
+                  << "\n";
         return 1;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     MotionHeader header = MotionHeader::Missing;
-    std::optional<PoseChain> poses = ReadMotionBytes(program, std::move(bytes), path, &header);
+    std::optional<PoseChain> poses = ReadMotionBytes(program, std::move(*bytes), path, &header);
     if (!poses || poses->empty()) {
         std::cerr << "pelvano-cli: " << options.motion << " is not a motion file\n";
         return 1;

@@ -2,15 +2,16 @@
 // board's own format (magic, version, build, length, CRC-32, code), for updates of a virtual
 // board.
 #include <cmath>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/cli/commands.h"
 #include "app/cli/rom_cli.h"
+#include "fileio/file_error.h"
+#include "fileio/read_file.h"
 #include "vboard/firmware_image.h"
 
 namespace pelvano::cli {
@@ -18,6 +19,9 @@ namespace pelvano::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The firmware area holds the header and at most this much code.
+constexpr size_t kMaxCodeSize = size_t{0x1F0000} - vboard::kFirmwareHeaderSize;
 
 // The code of a made-up firmware: `size` bytes that depend on version and build, so two
 // images differ where their firmware would.
@@ -39,22 +43,27 @@ int Make(double version, uint32_t build, const std::string& codeFile, size_t siz
         return 1;
     }
     const auto versionWord = static_cast<uint16_t>(scaled);
+    if (!CheckOutputFile(output)) return 1;
     std::vector<uint8_t> code;
     if (codeFile.empty()) {
         code = FillerCode(size, versionWord, build);
     } else {
-        std::ifstream in(codeFile, std::ios::binary);
-        if (!in) {
-            std::cerr << "pelvano-cli: cannot read " << codeFile << "\n";
+        // The image must fit the board's firmware area.
+        std::error_code error;
+        std::optional<std::vector<uint8_t>> bytes =
+            fileio::ReadFileData(codeFile, kMaxCodeSize, error);
+        if (!bytes) {
+            std::cerr << "pelvano-cli: cannot read " << fileio::Describe(codeFile, error);
+            if (error == fileio::FileError::kTooLarge) {
+                std::cerr << " (the code takes at most " << kMaxCodeSize << " bytes)";
+            }
+            std::cerr << "\n";
             return 1;
         }
-        code.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        code = std::move(*bytes);
     }
     const std::vector<uint8_t> image = vboard::MakeFirmwareImage(versionWord, build, code);
-    if (!WriteFileAtomically(output, image)) {
-        std::cerr << "pelvano-cli: cannot write " << output.string() << "\n";
-        return 1;
-    }
+    if (!WriteOutputFile(output, image)) return 1;
     return 0;
 }
 
@@ -82,7 +91,7 @@ void AddFirmwareCommands(CLI::App& app, int& status) {
     CLI::Option* code =
         make->add_option("--code", options->code, "a file whose bytes become the code");
     make->add_option("--size", options->size, "bytes of made-up code (default 4096)")
-        ->check(CLI::Range(size_t{1}, size_t{0x1F0000} - vboard::kFirmwareHeaderSize))
+        ->check(CLI::Range(size_t{1}, kMaxCodeSize))
         ->excludes(code);
     make->callback([options, &status] {
         status = Make(options->version, options->build, options->code, options->size,

@@ -1,11 +1,12 @@
 #include "app/cli/rom_cli.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <system_error>
 
 #include "board/rom_work.h"
+#include "fileio/atomic_file.h"
+#include "fileio/file_error.h"
 #include "frame/paths.h"
 #include "frame/program.h"
 #include "frame/startup.h"
@@ -53,24 +54,17 @@ bool LoadProjectForBoard(Program& program, const fs::path& project) {
     return false;
 }
 
-bool WriteFileAtomically(const fs::path& file, const std::vector<uint8_t>& bytes) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (!ec) return true;
-    fs::remove(temp, ec);
+bool WriteOutputFile(const fs::path& file, std::span<const uint8_t> bytes) {
+    std::error_code error;
+    if (fileio::WriteFileAtomically(file, bytes, error)) return true;
+    std::cerr << "pelvano-cli: cannot write " << fileio::Describe(file.string(), error) << "\n";
+    return false;
+}
+
+bool CheckOutputFile(const fs::path& name) {
+    const std::error_code error = fileio::CheckOutputName(name);
+    if (!error) return true;
+    std::cerr << "pelvano-cli: cannot write " << fileio::Describe(name.string(), error) << "\n";
     return false;
 }
 

@@ -2,7 +2,9 @@
 // loading a project for a board write, and the host they answer questions with.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,11 @@ std::filesystem::path CliProgramFolder();
 // that exists will do.
 bool LoadProjectForBoard(Program& program, const std::filesystem::path& project);
 
-// Writes a file through a temporary file in the same folder renamed over it; false when that
-// fails.
-bool WriteFileAtomically(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+// Replaces a file atomically; on failure says why on stderr and returns false. An output that
+// exists and is not a regular file (a FIFO, a device, a link) is never replaced.
+bool WriteOutputFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+// Says on stderr why `name` cannot be an output (see WriteOutputFile); true when it can.
+bool CheckOutputFile(const std::filesystem::path& name);
 
 // The host of the board commands: like ConsoleHost, except that "board not found, try again?"
 // (message 274) is always answered No, so a missing board ends the command.

@@ -37,6 +37,7 @@ const char* KindName(uint8_t kind) {
     }
 }
 
+// `file` is empty when nothing was written.
 json SettingsAreaJson(const RomImage& image, const fs::path& file) {
     json motions = json::array();
     for (const RomMotionPlace& m : image.motions) {
@@ -52,7 +53,7 @@ json SettingsAreaJson(const RomImage& image, const fs::path& file) {
                             {"size", s.size},
                             {"path", ToUtf8(s.path)}});
     }
-    return {{"file", image.overflow ? "" : file.string()},
+    return {{"file", file.string()},
             {"address", 0},
             {"length", image.WriteLength()},
             {"end", image.end},
@@ -76,7 +77,7 @@ json VoiceAreaJson(const VoiceBlock& block, const ModeVoiceTable& table, const f
                           {"address", block.addresses[i]},
                           {"size", block.sizes[i]}});
     }
-    return {{"file", block.tooLarge ? "" : file.string()},
+    return {{"file", file.string()},
             {"address", board::kRomVoiceArea},
             {"size", block.size},
             {"tooLarge", block.tooLarge},
@@ -84,11 +85,13 @@ json VoiceAreaJson(const VoiceBlock& block, const ModeVoiceTable& table, const f
 }
 
 int Build(const fs::path& project, const fs::path& folder) {
+    if (folder.empty()) {
+        std::cerr << "pelvano-cli: the output folder name is empty\n";
+        return 1;
+    }
     ConsoleHost host(std::cerr);
     Program program(host, CliProgramFolder());
     if (!LoadProjectForBoard(program, project)) return 1;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
 
     RomImageSource source;
     source.settings = program.rom;
@@ -98,31 +101,33 @@ int Build(const fs::path& project, const fs::path& folder) {
     source.projectFolder = program.ProjectFolder();
     source.axisCount = PlayedAxisCount(program);
     const RomImage image = BuildRomImage(program, source);
-    int status = 0;
-    const fs::path settingsFile = folder / kSettingsFileName;
-    if (image.overflow) {
-        ShowMessage(program, kMsgRomOverflow, MsgIcon::Error);
-        status = 1;
-    } else if (!WriteFileAtomically(settingsFile, {image.bytes.begin(),
-                                                   image.bytes.begin() + image.WriteLength()})) {
-        std::cerr << "pelvano-cli: cannot write " << settingsFile.string() << "\n";
-        return 1;
-    }
-
     const VoiceBlock voices = BuildVoiceBlock(program, program.modeVoice, program.ProjectFolder());
+    const fs::path settingsFile = folder / kSettingsFileName;
     const fs::path voicesFile = folder / kVoicesFileName;
-    if (voices.tooLarge) {
+
+    // The two images are one ROM: when either does not fit, neither is written, so the
+    // folder never holds a pair that no board write would program.
+    int status = 0;
+    if (image.overflow || voices.tooLarge) {
+        if (image.overflow) ShowMessage(program, kMsgRomOverflow, MsgIcon::Error);
+        std::cerr << "pelvano-cli: the " << (image.overflow ? "settings" : "voice")
+                  << " area does not fit the ROM; nothing was written\n";
         status = 1;
-    } else if (!WriteFileAtomically(voicesFile, voices.bytes)) {
-        std::cerr << "pelvano-cli: cannot write " << voicesFile.string() << "\n";
-        return 1;
+    } else {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!WriteOutputFile(settingsFile, std::span(image.bytes).first(image.WriteLength())) ||
+            !WriteOutputFile(voicesFile, voices.bytes)) {
+            return 1;
+        }
     }
 
     json out = {{"project", project.string()},
                 {"robotName", ToUtf8(program.project.robotName)},
                 {"axisCount", source.axisCount},
-                {"settingsArea", SettingsAreaJson(image, settingsFile)},
-                {"voiceArea", VoiceAreaJson(voices, program.modeVoice, voicesFile)}};
+                {"settingsArea", SettingsAreaJson(image, status == 0 ? settingsFile : fs::path())},
+                {"voiceArea",
+                 VoiceAreaJson(voices, program.modeVoice, status == 0 ? voicesFile : fs::path())}};
     std::cout << out.dump(2) << "\n";
     return status;
 }
