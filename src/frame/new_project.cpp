@@ -1,9 +1,13 @@
 #include "frame/new_project.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "board/rom_writer.h"
+#include "fileio/atomic_file.h"
+#include "fileio/read_file.h"
 #include "frame/messages.h"
 #include "frame/paths.h"
 #include "frame/program.h"
@@ -17,6 +21,9 @@ namespace pelvano {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The largest file a robot model may hold (its voices are the largest).
+constexpr std::uint64_t kModelFileLimit = 256u * 1024 * 1024;
 
 constexpr int kMsgOriginalRobot = 232;
 constexpr int kMsgProjectLocation = 233;
@@ -124,8 +131,14 @@ CopyOutcome CopyModelFiles(Program& program, const fs::path& modelFolder,
                     return CopyOutcome::Cancelled;
             }
         }
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
+        // Copied through the program's reader and writer: a link or a FIFO planted in the
+        // folder is refused, never followed, and a failed copy leaves no half file.
+        std::optional<std::string> bytes = fileio::ReadFileBytes(source, kModelFileLimit, ec);
+        if (!bytes) {
+            ReportCopyFailure(program, source, ec);
+            return CopyOutcome::Failed;
+        }
+        if (!fileio::WriteFileAtomically(target, *bytes, ec)) {
             ReportCopyFailure(program, target, ec);
             return CopyOutcome::Failed;
         }
