@@ -12,6 +12,7 @@
 #include "board/rom_settings.h"
 #include "editing/editing_state.h"
 #include "files/display_settings.h"
+#include "files/editor_dialog_memory.h"
 #include "files/mode_voice_table.h"
 #include "files/old_motion_table.h"
 #include "files/skin_store.h"
@@ -56,6 +57,7 @@ public:
     PlaySettings play;
     RomSettings rom;
     ModeVoiceTable modeVoice;
+    EditorDialogMemory editorDialogs;
     // The older-board import table: built in until a settings file has been read.
     OldMotionConversion oldMotionConversion = OldMotionConversion::BuiltIn();
     DisplaySettings display;

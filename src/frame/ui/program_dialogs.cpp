@@ -1,5 +1,6 @@
 #include "frame/ui/program_dialogs.h"
 
+#include "files/ui/mode_switch_dialog.h"
 #include "frame/commands.h"
 #include "frame/ui/new_project_dialog.h"
 #include "frame/ui/qt_host.h"
@@ -12,6 +13,8 @@ void RegisterProgramDialogs(Program& program, QtHost& host) {
                    [&program](QWidget* owner) { return RunStartupChoiceDialog(program, owner); });
     host.SetDialog(kDlgNewProject,
                    [&program](QWidget* owner) { return RunNewProjectDialog(program, owner); });
+    host.SetDialog(kDlgModeSwitches,
+                   [&program](QWidget* owner) { return RunModeSwitchDialog(program, owner); });
 }
 
 }  // namespace pelvano
