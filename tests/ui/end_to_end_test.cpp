@@ -49,7 +49,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kShipped = fs::path(PELVANO_SOURCE_DIR) / "resources";
+// The shipped data, copied once into a temporary folder: the editor writes the project's
+// settings files back, and none of that may reach the source tree.
+const fs::path& Shipped() {
+    static const test::TempDir copy;
+    static const fs::path root = [] {
+        const fs::path target = copy / "resources";
+        fs::copy(fs::path(PELVANO_SOURCE_DIR) / "resources", target, fs::copy_options::recursive);
+        return target;
+    }();
+    return root;
+}
+const fs::path kShipped = Shipped();
 const fs::path kHumanoid = kShipped / "models/humanoid/humanoid.rpj";
 constexpr int kTimeout = 15000;  // ms; generous, the board runs in real time
 constexpr int kHead = 0;         // slider "頭", -9000..9000 in steps of 100
