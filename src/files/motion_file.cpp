@@ -345,6 +345,15 @@ bool SaveMotionFile(Program& program, MsgOwner owner, bool overwrite) {
     std::filesystem::path path = program.edit.currentMotionFile;
     if (!overwrite || path.empty()) {
         FileDialogRequest request = MotionFileDialog(program, kMsgSaveTitle);
+        // The dialog opens where the motion was read from, so that Enter writes over it
+        // rather than beside the project.
+        if (!path.empty()) {
+            std::filesystem::path absolute = path;
+            if (absolute.is_relative() && !program.ProjectFolder().empty()) {
+                absolute = program.ProjectFolder() / absolute;
+            }
+            request.folder = absolute.parent_path();
+        }
         request.fileName = PathToText(path.filename());
         request.confirmOverwrite = true;
         std::optional<std::filesystem::path> chosen = program.host().ChooseSaveFile(request);

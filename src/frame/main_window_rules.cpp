@@ -41,7 +41,10 @@ MsgAnswer ConfirmDiscardChanges(Program& program) {
     if ((GetStateFlags(program) & kStateModified) == 0) return MsgAnswer::Yes;
     const MsgAnswer answer = ShowMessage(program, kMsgDataChanged, MsgIcon::Question,
                                          MsgButtons::YesNoCancel, {}, MsgOwner::MainWindow);
-    if (answer == MsgAnswer::Yes) SaveMotionFile(program, MsgOwner::MainWindow, false);
+    // A save the user cancelled or that failed leaves the edits where they are.
+    if (answer == MsgAnswer::Yes && !SaveMotionFile(program, MsgOwner::MainWindow, false)) {
+        return MsgAnswer::Cancel;
+    }
     return answer;
 }
 

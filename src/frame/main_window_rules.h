@@ -18,11 +18,11 @@ struct WindowValues;
 void UpdateTitle(Program& program);
 
 // Yes at once when the motion is not modified; otherwise message 5 (Yes/No/Cancel), and on
-// Yes the motion is saved under a new name, whether or not that save then happens. Callers
-// go on unless the answer is Cancel.
+// Yes the motion is saved under a new name; a save that is cancelled or fails turns the
+// answer into Cancel, so nothing unsaved is dropped. Callers go on unless it is Cancel.
 MsgAnswer ConfirmDiscardChanges(Program& program);
 
-// The close request of the frame (not the Exit command): stops playback, then asks about
+// The close request of the frame and the Exit command: stops playback, then asks about
 // unsaved changes. False when the user cancelled and the window stays.
 bool ConfirmClose(Program& program);
 

@@ -500,6 +500,29 @@ TEST_F(MotionCommandTest, SavingAsksBeforeALoopAndUsesTheDialog) {
     EXPECT_EQ(ReadBytes(dir / "loop.txt"), MotionFileBytes(program, motion.nodes));
 }
 
+// Save As starts in the open motion's own folder with its name, so that Enter writes over
+// it; a motion never saved starts in the project folder.
+TEST_F(MotionCommandTest, SaveAsStartsAtTheMotionsOwnFile) {
+    struct Case {
+        std::filesystem::path current;
+        std::filesystem::path folder;
+        std::u16string name;
+    };
+    const std::vector<Case> cases = {
+        {dir / "motion" / "walk.txt", dir / "motion", u"walk.txt"},
+        {"motion/run.txt", program.ProjectFolder() / "motion", u"run.txt"},
+        {{}, program.ProjectFolder(), u""},
+    };
+    for (const Case& c : cases) {
+        program.edit.currentMotionFile = c.current;
+        host.fileRequests.clear();
+        EXPECT_FALSE(SaveMotionFile(program, MsgOwner::MainWindow, false));  // cancelled
+        ASSERT_EQ(host.fileRequests.size(), 1u);
+        EXPECT_EQ(host.fileRequests[0].folder, c.folder) << c.current;
+        EXPECT_EQ(host.fileRequests[0].fileName, c.name) << c.current;
+    }
+}
+
 TEST_F(MotionCommandTest, FailedWriteKeepsNameAndModifiedMarkAndSaysWhy) {
     const std::filesystem::path target = dir / "no-such-folder" / "walk.txt";
     host.ChooseFile(target);

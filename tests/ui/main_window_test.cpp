@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "editing/history.h"
+#include "editing/motion.h"
 #include "files/motion_file.h"
 #include "files/ui/qt_image_decoder.h"
 #include "frame/commands.h"
@@ -326,7 +327,8 @@ private slots:
         e.window->RunCommand(kCmdDuplicatePose);
         const fs::path motion = e.dir / "walk.txt";
         QVERIFY(WriteMotionFile(e.program, motion, e.program.editing.motion.nodes));
-        e.window->RunCommand(kCmdNewMotion);  // asks; the script answers No
+        e.host.script.Answer(MsgAnswer::No);  // 5: drop the changes
+        e.window->RunCommand(kCmdNewMotion);
         QCOMPARE(e.poseCount(), 1);
         e.host.script.ClearMessages();
 
@@ -351,16 +353,31 @@ private slots:
         QCOMPARE(e.messages(), (std::vector<int>{240, 5}));
     }
 
-    void closingAsksAndExitDoesNot() {
-        Editor e;
-        e.window->RunCommand(kCmdDuplicatePose);
-        e.host.script.Answer(MsgAnswer::Cancel);
-        QVERIFY(!e.window->close());
-        QVERIFY(e.window->isVisible());
-        QCOMPARE(e.messages(), std::vector<int>{5});
-        e.window->RunCommand(kCmdExit);
-        QVERIFY(!e.window->isVisible());
-        QCOMPARE(e.messages(), std::vector<int>{5});
+    // Closing the window and Exit both ask about unsaved changes; Cancel, and Yes followed by
+    // a cancelled save dialog, keep the program open with the edits.
+    void closingAndExitAskBeforeDroppingChanges() {
+        for (const bool exitCommand : {false, true}) {
+            Editor e;
+            const auto closeIt = [&] {
+                if (exitCommand) {
+                    e.window->RunCommand(kCmdExit);
+                } else {
+                    e.window->close();
+                }
+            };
+            e.window->RunCommand(kCmdDuplicatePose);
+            e.host.script.Answer(MsgAnswer::Cancel);
+            closeIt();
+            QVERIFY(e.window->isVisible());
+            e.host.script.Answer(MsgAnswer::Yes);  // save, then the dialog is cancelled
+            closeIt();
+            QVERIFY(e.window->isVisible());
+            QCOMPARE(e.poseCount(), 2);
+            e.host.script.Answer(MsgAnswer::No);
+            closeIt();
+            QVERIFY(!e.window->isVisible());
+            QCOMPARE(e.messages(), (std::vector<int>{5, 5, 5}));
+        }
     }
 
     void menusShowTheAcceleratorsAndTheStateChecks() {
@@ -414,6 +431,21 @@ private slots:
         QCOMPARE(e.poseCount(), 1);
         QTest::keyClick(e.window.get(), Qt::Key_A, Qt::ControlModifier);
         QVERIFY(e.program.sliders.defs[0].selected());
+        // The keypad's 0 goes to pose 00 with NumLock on (0) and off (Insert), from the
+        // window and from an area with the focus, and inserts nothing.
+        QTest::keyClick(e.window.get(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(e.poseCount(), 2);
+        Motion& motion = e.program.editing.motion;
+        for (const Qt::Key key : {Qt::Key_0, Qt::Key_Insert}) {
+            for (QWidget* target : {static_cast<QWidget*>(e.window.get()), e.window->poseArea()}) {
+                motion.currentIndex = 1;
+                target->setFocus();
+                QTest::keyClick(target, key, Qt::KeypadModifier);
+                QCOMPARE(motion.currentIndex, 0);
+                QCOMPARE(e.poseCount(), 2);
+            }
+        }
+        QTest::keyClick(e.window.get(), Qt::Key_Z, Qt::ControlModifier);
         // Locked for playback, the keys do nothing.
         e.host.SetPlaybackLock(true);
         QTest::keyClick(e.window.get(), Qt::Key_Insert, Qt::ShiftModifier);

@@ -1,6 +1,10 @@
 #include "frame/ui/main_window.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -25,6 +29,18 @@ namespace {
 
 constexpr int kMsgTitle = 3;
 const QPoint kWindowPosition(30, 20);
+
+// The keypad's 0 key with NumLock on (0) or off (Insert) and no other modifier. Qt reports it
+// as the digit or Insert with the keypad modifier, which a "Num+0" shortcut never matches.
+bool IsKeypadZero(const QKeyEvent& key) {
+    return key.modifiers() == Qt::KeypadModifier &&
+           (key.key() == Qt::Key_0 || key.key() == Qt::Key_Insert);
+}
+
+// Text fields keep the digit the user types.
+bool TakesText(const QObject* target) {
+    return qobject_cast<const QLineEdit*>(target) || qobject_cast<const QAbstractSpinBox*>(target);
+}
 
 }  // namespace
 
@@ -74,6 +90,7 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
     host_.SetMainWindow(this, std::move(h));
 
     setAcceptDrops(true);
+    qApp->installEventFilter(this);
     move(kWindowPosition);
     const WindowValues& w = program_.sliders.window;
     resize(w.clientWidth, w.clientHeight + menuBar_->sizeHint().height());
@@ -96,7 +113,7 @@ void MainWindow::RebuildToolbar() {
 
 void MainWindow::RunCommand(int commandId) {
     if (HandleCommand(program_, commandId) == CommandResult::Exit) {
-        exiting_ = true;
+        // Exit asks about unsaved changes exactly as closing the window does.
         close();
         return;
     }
@@ -142,12 +159,30 @@ void MainWindow::SetPlaybackLock(bool locked) {
     ApplyCommandStates();
 }
 
+bool MainWindow::eventFilter(QObject* target, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (!widget || widget->window() != this || TakesText(widget) ||
+        QApplication::activeModalWidget()) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsKeypadZero(*key)) return false;
+    // Taking the override keeps keypad Insert from reaching the Insert accelerator.
+    key->accept();
+    if (type == QEvent::KeyPress &&
+        MenuCommandState(program_, kCmdSelectFirstPose, locked_).enabled) {
+        RunCommand(kCmdSelectFirstPose);
+    }
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!exiting_ && !ConfirmClose(program_)) {
+    if (!ConfirmClose(program_)) {
         event->ignore();
         return;
     }
-    exiting_ = false;
     if (host_.ownerWindow() == this) host_.SetOwnerWindow(nullptr);
     event->accept();
 }

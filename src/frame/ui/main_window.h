@@ -45,6 +45,8 @@ public:
     QWidget* motionArea() const { return motionArea_.widget; }
 
 protected:
+    // The keypad's 0 key goes to pose 00 in both NumLock states.
+    bool eventFilter(QObject* target, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -62,7 +64,6 @@ private:
     EditingArea poseArea_;
     EditingArea motionArea_;
     bool locked_ = false;
-    bool exiting_ = false;  // the Exit command closes without the save-changes prompt
 };
 
 // The main window of a loaded project, shown and titled; after a failed start the project
