@@ -16,20 +16,6 @@ void SizeOf(const SkinDCs& skins, int kind, int& width, int& height) {
     }
 }
 
-// Keeps a slider inside the main window's client area. An area smaller than the slider
-// says the window has no real size yet; clamping into it would pile every slider into the
-// corner and the slider file would keep them there.
-void ClampPosition(SliderDef& def, const PoseSkinSizes& skins, int areaWidth, int areaHeight) {
-    if (areaWidth >= skins.sliderWidth && areaWidth > 0) {
-        if (def.x < 0) def.x = 0;
-        if (def.x + skins.sliderWidth > areaWidth) def.x = areaWidth - skins.sliderWidth;
-    }
-    if (areaHeight >= skins.sliderHeight && areaHeight > 0) {
-        if (def.y < 0) def.y = 0;
-        if (def.y + skins.sliderHeight > areaHeight) def.y = areaHeight - skins.sliderHeight;
-    }
-}
-
 }  // namespace
 
 PoseSkinSizes PoseSkinSizesOf(const SkinDCs& skins) {
@@ -52,8 +38,7 @@ int PoseAreaLayout::KnobX(const SliderDef& def, int barX, int value) const {
     return (def.flagsA & kSliderDisplayInverted) ? barX + length - t : barX + t;
 }
 
-bool PoseAreaLayout::Update(Program& program, const PoseSkinSizes& skins, int areaWidth,
-                            int areaHeight, bool full) {
+bool PoseAreaLayout::Update(Program& program, const PoseSkinSizes& skins, bool full) {
     if (!cacheValid_ || skins != skins_) full = true;
     skins_ = skins;
     const PoseNode* current = program.editing.motion.currentNode();
@@ -67,7 +52,6 @@ bool PoseAreaLayout::Update(Program& program, const PoseSkinSizes& skins, int ar
     for (int axis = 0; axis < AXIS_COUNT; ++axis) {
         SliderDef& def = program.sliders.defs[static_cast<size_t>(axis)];
         SliderGeometry& g = sliders_[static_cast<size_t>(axis)];
-        ClampPosition(def, skins_, areaWidth, areaHeight);
         g.shown = def.enabled();
         def.layout.valid = g.shown;
         if (!g.shown) continue;

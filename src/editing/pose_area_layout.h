@@ -75,13 +75,11 @@ struct SliderHit {
 
 class PoseAreaLayout {
 public:
-    // One layout pass at a paint. Slider positions are first clamped into the main window's
-    // client area (`areaWidth` x `areaHeight`) and the clamped positions are written back
-    // into the definitions; an area too small for a slider (a window being created or
-    // minimised) leaves the positions alone. Returns whether this paint draws every slider:
-    // `full` (a layout request), the first paint, or a changed display direction.
-    bool Update(Program& program, const PoseSkinSizes& skins, int areaWidth, int areaHeight,
-                bool full);
+    // One layout pass at a paint. Sliders stand where their definitions put them whatever
+    // the window's size: a window smaller than the layout scrolls, and only the user moves a
+    // slider. Returns whether this paint draws every slider: `full` (a layout request), the
+    // first paint, or a changed display direction.
+    bool Update(Program& program, const PoseSkinSizes& skins, bool full);
     // The next paint draws everything (the back buffer was rebuilt).
     void Forget() { cacheValid_ = false; }
 

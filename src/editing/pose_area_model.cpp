@@ -46,9 +46,9 @@ void PoseAreaModel::Start() {
     ApplyPoseEdit(program_, CurrentPose(), kPoseAreaSendTime, false);
 }
 
-bool PoseAreaModel::Layout(const PoseSkinSizes& skins, int areaWidth, int areaHeight) {
+bool PoseAreaModel::Layout(const PoseSkinSizes& skins) {
     const bool full = TakePoseAreaLayoutRequest(program_);
-    return layout_.Update(program_, skins, areaWidth, areaHeight, full);
+    return layout_.Update(program_, skins, full);
 }
 
 Pose PoseAreaModel::CurrentPose() const { return GetCurrentPose(program_); }
@@ -225,12 +225,23 @@ void PoseAreaModel::MouseMove(AreaPoint p, int keys) {
             break;
         case PoseAreaState::MoveSliders:
             if (keys != (kKeyLeftButton | kKeyShift)) break;
+        {
+            // The moved group stops at the area's top and left edges, keeping its shape.
+            int dx = p.x - anchor_.x;
+            int dy = p.y - anchor_.y;
+            for (const SliderDef& def : program_.sliders.defs) {
+                if (!def.selected()) continue;
+                dx = std::max(dx, -def.x);
+                dy = std::max(dy, -def.y);
+            }
             for (SliderDef& def : program_.sliders.defs) {
                 if (!def.selected()) continue;
-                def.x += p.x - anchor_.x;
-                def.y += p.y - anchor_.y;
+                def.x += dx;
+                def.y += dy;
             }
-            anchor_ = p;
+            anchor_.x += dx;
+            anchor_.y += dy;
+        }
             RequestPoseAreaLayout(program_);
             break;
         case PoseAreaState::BandSelect:

@@ -30,7 +30,7 @@ public:
     void Start();
 
     // The paint's layout pass (see PoseAreaLayout::Update); takes the layout request.
-    bool Layout(const PoseSkinSizes& skins, int areaWidth, int areaHeight);
+    bool Layout(const PoseSkinSizes& skins);
     const PoseAreaLayout& layout() const { return layout_; }
     PoseAreaLayout& layout() { return layout_; }
 

@@ -47,9 +47,7 @@ protected:
     void SetValue(int axis, int v) {
         motion().currentNode()->pose.values[axis] = static_cast<int16_t>(v);
     }
-    bool Lay(int areaWidth = 0, int areaHeight = 0) {
-        return model.Layout(kSkins, areaWidth, areaHeight);
-    }
+    bool Lay() { return model.Layout(kSkins); }
     const SliderGeometry& Geo(int axis) { return model.layout().slider(axis); }
     int Undos() { return program.editing.history.undoCount; }
     std::vector<int> Selected() {
@@ -196,23 +194,15 @@ TEST_F(PoseAreaModelTest, EqualLimitsPutTheKnobAtTheLowerEnd) {
     EXPECT_EQ(Geo(0).knobX, 20);
 }
 
-TEST_F(PoseAreaModelTest, PositionsOutsideTheWindowAreClampedAndKept) {
+// The layout never moves a slider: positions beyond any window stay as stored.
+TEST_F(PoseAreaModelTest, LayoutKeepsThePositionsAsStored) {
     Slider(0, -30, 40);
     Slider(1, 600, 700);
-    Slider(2, 100, -5);
-    Lay(528, 600);
-    EXPECT_EQ(program.sliders.defs[0].x, 0);
-    EXPECT_EQ(program.sliders.defs[1].x, 528 - 112);
-    EXPECT_EQ(program.sliders.defs[1].y, 600 - 18);
-    EXPECT_EQ(program.sliders.defs[2].y, 0);
-    EXPECT_EQ(Geo(1).barX, 528 - 112);
-
-    // A window with no real size yet moves nothing.
-    Slider(3, 400, 500);
-    Lay(0, 0);
-    Lay(50, 10);
-    EXPECT_EQ(program.sliders.defs[3].x, 400);
-    EXPECT_EQ(program.sliders.defs[3].y, 500);
+    Lay();
+    EXPECT_EQ(program.sliders.defs[0].x, -30);
+    EXPECT_EQ(program.sliders.defs[1].x, 600);
+    EXPECT_EQ(program.sliders.defs[1].y, 700);
+    EXPECT_EQ(Geo(1).barX, 600);
 }
 
 TEST_F(PoseAreaModelTest, OnlySlidersThatChangedAreRepainted) {
@@ -510,6 +500,17 @@ TEST_F(PoseAreaModelTest, ShiftDragMovesTheUnselectedSliderAloneOrTheWholeSelect
     EXPECT_EQ(program.sliders.defs[0].y, 37);
     EXPECT_EQ(program.sliders.defs[1].y, 90);
     EXPECT_EQ(program.sliders.defs[2].y, 150);
+
+    // Dragged past the left edge, the group stops there with its shape kept.
+    Lay();
+    model.LeftButtonDown({20, 90}, shiftDrag);
+    model.MouseMove({-80, 95}, shiftDrag);
+    model.LeftButtonUp({-80, 95}, 0);
+    EXPECT_EQ(program.sliders.defs[0].x, 15);
+    EXPECT_EQ(program.sliders.defs[1].x, 0);
+    EXPECT_EQ(program.sliders.defs[2].x, 0);
+    EXPECT_EQ(program.sliders.defs[0].y, 42);
+    EXPECT_EQ(program.sliders.defs[1].y, 95);
     EXPECT_EQ(Undos(), 0);
 }
 

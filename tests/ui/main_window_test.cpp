@@ -44,10 +44,11 @@ const QString kNewTitle = QStringLiteral("Humanoid20 -Pelvano for KB-TQ220-  [æ–
 
 // The humanoid project loaded and its main window shown at the default 880 x 640.
 struct Editor {
-    explicit Editor(bool start = true) {
+    explicit Editor(bool start = true,
+                    const fs::path& project = kShipped / "models/humanoid/humanoid.rpj") {
         host.SetProgram(&program);
         program.skins.SetDecoder(std::make_shared<QtImageDecoder>());
-        loaded = LoadProject(program, kShipped / "models/humanoid/humanoid.rpj", true);
+        loaded = LoadProject(program, project, true);
         if (start) Start();
     }
     ~Editor() {
@@ -257,6 +258,27 @@ private slots:
         QVERIFY(e.window->poseArea()->isEnabled());
         e.window->RunCommand(kCmdDuplicatePose);
         QVERIFY(e.enabledButtons().contains("id40033"));
+    }
+
+    // A window made small and large again leaves the sliders where they were: what Exit
+    // writes into the slider file is what was read.
+    void shrinkingTheWindowKeepsTheSliderLayout() {
+        test::TempDir copy;
+        fs::copy(kShipped / "models/humanoid", copy / "humanoid", fs::copy_options::recursive);
+        const fs::path sliders = copy / "humanoid/tavo_sld.ini";
+        const std::string before = test::ReadBytes(sliders);
+        Editor e(true, copy / "humanoid/humanoid.rpj");
+        QVERIFY(e.loaded && e.exposed);
+        const QSize full = e.window->size();
+        for (const QSize size : {QSize(500, 350), full}) {
+            e.window->resize(size);
+            QTRY_COMPARE(e.window->poseArea()->window()->size(), size);
+            e.window->poseArea()->repaint();
+        }
+        e.window->RunCommand(kCmdExit);
+        QVERIFY(!e.window->isVisible());
+        QVERIFY(Shutdown(e.program, e.program.startup.saveSlidersAtExit));
+        QCOMPARE(test::ReadBytes(sliders), before);
     }
 
     void splitDragStopsAtTheLimits() {

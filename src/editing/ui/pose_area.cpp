@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -171,16 +170,6 @@ QRect PoseArea::ClientRect() const { return rect().adjusted(kBorder, kBorder, -k
 
 // The main window's client area, which the sliders are kept in. While the window is not on
 // screen its size means nothing yet, and no slider is moved.
-QSize PoseArea::ClampArea() const {
-    const QWidget* top = window();
-    if (!top->isVisible() || top->isMinimized()) return {};
-    if (top == this) return ClientRect().size();
-    if (const auto* main = qobject_cast<const QMainWindow*>(top); main && main->centralWidget()) {
-        return main->centralWidget()->size();
-    }
-    return top->size();
-}
-
 int PoseArea::scrollY() const { return scrollBar_->isVisible() ? scrollBar_->value() : 0; }
 
 AreaPoint PoseArea::ToArea(QPoint widgetPos) const {
@@ -288,8 +277,7 @@ void PoseArea::DrawPoseArea(QPainter& painter) {
     Skins skins{SkinQImage((*held)[kSkinPoseBackground]), SkinQImage((*held)[kSkinPoseSlider]),
                 SkinQImage((*held)[kSkinPoseKnob]), SkinQImage((*held)[kSkinPoseSpin]),
                 SkinQImage((*held)[kSkinPoseSliderMark])};
-    const QSize area = ClampArea();
-    const bool full = model_.Layout(PoseSkinSizesOf(*held), area.width(), area.height());
+    const bool full = model_.Layout(PoseSkinSizesOf(*held));
     const QRect view(QPoint(0, 0), ClientRect().size());
     const int offset = scrollY();
     if (full) {

@@ -83,7 +83,6 @@ private:
 
     bool MakeBackBuffer(QSize size);
     QRect ClientRect() const;
-    QSize ClampArea() const;
     int scrollY() const;
     const FontEntry& FontFor(const SliderFont& font);
     void DrawPoseArea(QPainter& painter);
