@@ -137,9 +137,18 @@ bool OpenStatusWindow(Program& program) {
         running.store(false);
         return false;
     }
+    program.host().RefreshMenuState();
     return true;
 }
 
 void StatusWindowClosed(Program& program) { program.online.statusWindow.running.store(false); }
+
+void ToggleStatusWindow(Program& program) {
+    if (program.online.statusWindow.running.load()) {
+        program.host().HideStatusWindow();
+    } else {
+        OpenStatusWindow(program);
+    }
+}
 
 }  // namespace pelvano

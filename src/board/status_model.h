@@ -103,5 +103,7 @@ ScreenRect KeepInsideWorkArea(const ScreenRect& window, const ScreenRect& workAr
 bool OpenStatusWindow(Program& program);
 // The window went (closed by the user or at the end of the connection).
 void StatusWindowClosed(Program& program);
+// The menu's switch: opens the window while online, or closes it when it is open. GUI thread.
+void ToggleStatusWindow(Program& program);
 
 }  // namespace pelvano

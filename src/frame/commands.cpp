@@ -6,6 +6,7 @@
 #include "board/online_session.h"
 #include "board/playback.h"
 #include "board/servo_correction.h"
+#include "board/status_model.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/motion_edit.h"
@@ -146,6 +147,7 @@ constexpr std::array kCommands = {
     CommandRow{kCmdOpenProject, kNoGuard, [](Program& p) { OpenProjectCommand(p, false); }, 0},
     CommandRow{kCmdVersion, kNoGuard, nullptr, kDlgVersion},
     CommandRow{kCmdFirmwareUpdate, kNoGuard, [](Program& p) { FirmwareUpdateCommand(p); }, 0},
+    CommandRow{kCmdStatusWindow, kNoGuard, ToggleStatusWindow, 0},
     CommandRow{kCmdImportOldMotion, kAskDiscard,
                [](Program& p) { ImportOldMotion(p, MsgOwner::MainWindow); }, 0},
 };

@@ -56,6 +56,7 @@ enum CommandId : int {
     kCmdFirmwareUpdate = 40116,
     kCmdImportOldMotion = 40117,
     kCmdRecentProjectFirst = 40131,  // + i, i 0-31
+    kCmdStatusWindow = 40906,        // shows or hides the status window while online
 };
 
 // Dialog resource ids the commands open through Host::RunDialog.

@@ -117,6 +117,8 @@ public:
     // board/status_model.h); false when this host has none. The window calls
     // StatusWindowClosed when it goes.
     virtual bool ShowStatusWindow() { return false; }
+    // Closes the status window if it is open.
+    virtual void HideStatusWindow() {}
 
     // A board with another robot's name is connected and the user chose to change projects:
     // the frame offers the project choice (start-up choice, then new project) with

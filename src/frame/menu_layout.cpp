@@ -42,7 +42,7 @@ std::vector<MenuItem> MenuBarPopups() {
                Cmd(kCmdEditReferencePoses), Sep(), Cmd(kCmdSliderProperties)}),
         Popup("menu.101.popup.4",
               {Cmd(kCmdPlay), Cmd(kCmdStop), Sep(), Cmd(kCmdNextPose), Cmd(kCmdBreakPose)}),
-        Popup("menu.101.popup.5", {Cmd(kCmdOnline), Cmd(kCmdServo)}),
+        Popup("menu.101.popup.5", {Cmd(kCmdOnline), Cmd(kCmdServo), Cmd(kCmdStatusWindow)}),
         Popup("menu.101.popup.6", {Cmd(kCmdDisplaySettings), Sep(), Cmd(kCmdCpuSettings),
                                    Cmd(kCmdCorrectServos), Sep(), Cmd(kCmdModeSwitches)}),
         Popup("menu.101.popup.7", {Cmd(kCmdVersion), Cmd(kCmdFirmwareUpdate)}),

@@ -12,6 +12,7 @@ namespace {
 bool Checked(const Program& program, int commandId) {
     if (commandId == kCmdOnline) return BoardOnline(program);
     if (commandId == kCmdServo) return (GetStateFlags(program) & kStateServoOn) != 0;
+    if (commandId == kCmdStatusWindow) return program.online.statusWindow.running.load();
     return false;
 }
 
@@ -28,6 +29,9 @@ CommandState MenuCommandState(Program& program, int commandId, bool locked) {
     state.checked = Checked(program, commandId);
     if (!CommandAvailable(program, commandId)) {
         state.enabled = false;
+    } else if (commandId == kCmdStatusWindow) {
+        // There is a status only while online.
+        state.enabled = BoardOnline(program);
     } else if (locked) {
         state.enabled = commandId == kCmdStop || commandId == kCmdServo;
     } else {

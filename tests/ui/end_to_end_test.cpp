@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -337,6 +338,17 @@ private slots:
         QVERIFY(e.host.script.messageIds().empty());
         QTRY_VERIFY_WITH_TIMEOUT(e.StatusWindow() != nullptr, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(e.LiveKnobsOnTheKnobs(), kTimeout);
+        // Owned by the main window, so that the window manager keeps it above; the
+        // Communication menu's check item hides and shows it.
+        QCOMPARE(e.StatusWindow()->windowHandle()->transientParent(), e.window->windowHandle());
+        QAction* statusItem = e.window->menus()->action(kCmdStatusWindow);
+        QVERIFY(statusItem->isChecked());
+        e.Menu(kCmdStatusWindow);
+        QVERIFY(e.StatusWindow() == nullptr);
+        QVERIFY(!statusItem->isChecked());
+        e.Menu(kCmdStatusWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(e.StatusWindow() != nullptr, kTimeout);
+        QVERIFY(statusItem->isChecked());
 
         // An edit goes to the robot; the live knob follows the board there.
         e.SpinUp(kHead, Qt::ShiftModifier);
@@ -391,6 +403,7 @@ private slots:
         QVERIFY(!e.window->toolBar()->button(kCmdOnline)->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(e.StatusWindow() == nullptr, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(!e.geo(kHead).live, kTimeout);
+        QVERIFY(!statusItem->isEnabled());
         QVERIFY(e.host.script.messageIds().empty());
     }
 

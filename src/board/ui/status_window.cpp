@@ -4,6 +4,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "frame/program.h"
 #include "frame/ui/qt_text.h"
@@ -42,13 +43,18 @@ StatusWindow* StatusWindow::Open(Program& program, QWidget* mainWindow) {
     const ScreenRect place = PlaceStatusWindow(program.display.statusWindowX,
                                                program.display.statusWindowY, window->WorkArea());
     window->move(place.left, place.top);
+    // Owned by the main window, so the window manager keeps it above that window.
+    window->winId();
+    if (mainWindow && mainWindow->windowHandle()) {
+        window->windowHandle()->setTransientParent(mainWindow->windowHandle());
+    }
     window->show();
     if (mainWindow) mainWindow->activateWindow();
     return window;
 }
 
 StatusWindow::StatusWindow(Program& program, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), program_(program) {
+    : QWidget(mainWindow, Qt::Tool), program_(program) {
     setObjectName(QStringLiteral("input_wnd"));
     setWindowTitle(ToQString(program_.resources().UiText("wnd.status.title")));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -70,6 +76,8 @@ StatusWindow::~StatusWindow() {
     program_.display.statusWindowX = frameGeometry().left();
     program_.display.statusWindowY = frameGeometry().top();
     StatusWindowClosed(program_);
+    // The Communication menu's check follows the window.
+    program_.host().RefreshMenuState();
 }
 
 void StatusWindow::Tick() {

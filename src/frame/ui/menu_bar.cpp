@@ -28,7 +28,8 @@ QAction* CommandAction(Program& program, int menuId, int commandId, QObject* par
         a->setShortcut(QKeySequence::fromString(ToQString(key), QKeySequence::PortableText));
         if (!liveKeys) a->setShortcutContext(Qt::WidgetShortcut);
     }
-    a->setCheckable(commandId == kCmdOnline || commandId == kCmdServo);
+    a->setCheckable(commandId == kCmdOnline || commandId == kCmdServo ||
+                    commandId == kCmdStatusWindow);
     return a;
 }
 

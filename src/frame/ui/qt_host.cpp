@@ -369,8 +369,18 @@ void QtHost::ProgressClose() {
 bool QtHost::ShowStatusWindow() {
     if (!program_) return false;
     bool shown = false;
-    OnGuiThread([&] { shown = StatusWindow::Open(*program_, mainWindow_) != nullptr; });
+    OnGuiThread([&] {
+        statusWindow_ = StatusWindow::Open(*program_, mainWindow_);
+        shown = statusWindow_ != nullptr;
+    });
     return shown;
+}
+
+void QtHost::HideStatusWindow() {
+    OnGuiThread([&] {
+        // At once, so that the running flag is clear before the menu shows it.
+        delete statusWindow_.data();
+    });
 }
 
 }  // namespace pelvano

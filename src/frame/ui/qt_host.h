@@ -55,6 +55,7 @@ public:
     std::u16string WindowTitle() const override;
     void SetWindowTitle(std::u16string_view title) override;
     void RefreshMenuState() override;
+    void HideStatusWindow() override;
     void UpdateUndoRedoCommands(bool canUndo, bool canRedo) override;
     void SetPlaybackLock(bool locked) override;
     void ProgressText(std::u16string_view text) override;
@@ -91,6 +92,7 @@ private:
 
     Program* program_ = nullptr;
     QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> statusWindow_;
     QPointer<QWidget> owner_;
     MainWindowHooks hooks_;
     std::map<int, std::function<int(QWidget*)>> dialogs_;
