@@ -75,7 +75,7 @@ enum class CommandResult {
     Done,         // the command ran, or one of its guards stopped it (with its message)
     Unavailable,  // one of our commands whose operation this build lacks; nothing happened
     Unknown,      // not a command id of ours
-    Exit,         // the frame closes at once, without the save-changes prompt
+    Exit,         // the frame closes, after the save-changes prompt closing the window asks
 };
 
 // Routes command `commandId`. While a motion plays only Stop, Servo on/off and the online

@@ -86,18 +86,28 @@ TEST_F(Commands, WhilePlayingOnlyStopServoAndOnlineAreCarriedOut) {
 TEST_F(Commands, SaveChangesPromptGuardsNewOpenAndImport) {
     struct Case {
         MsgAnswer answer;
+        bool saveChosen;  // after Yes: a file chosen in the save dialog, or cancelled
         bool newMotion;
-    } cases[] = {{MsgAnswer::Cancel, false}, {MsgAnswer::No, true}, {MsgAnswer::Yes, true}};
+    } cases[] = {{MsgAnswer::Cancel, false, false},
+                 {MsgAnswer::No, false, true},
+                 {MsgAnswer::Yes, false, false},
+                 {MsgAnswer::Yes, true, true}};
     for (const Case& c : cases) {
         MarkModified();
         host.ClearMessages();
         host.fileRequests.clear();
         host.Answer(c.answer);
-        host.CancelFileDialog();  // the save-as dialog Yes opens
+        if (c.answer == MsgAnswer::Yes) {  // the save-as dialog Yes opens
+            if (c.saveChosen) {
+                host.ChooseFile(dir / "saved.txt");
+            } else {
+                host.CancelFileDialog();
+            }
+        }
         HandleCommand(program, kCmdNewMotion);
         EXPECT_EQ(host.messageIds(), std::vector<int>{5});
         EXPECT_EQ(host.messages()[0].buttons, MsgButtons::YesNoCancel);
-        // Yes saves under a new name first; a cancelled save still lets the command go on.
+        // Yes saves under a new name first; a cancelled save keeps the edits.
         EXPECT_EQ(host.fileRequests.size(), c.answer == MsgAnswer::Yes ? 1u : 0u);
         EXPECT_EQ(PoseCount(), c.newMotion ? 1 : 4);
         if (c.newMotion) {
@@ -115,18 +125,24 @@ TEST_F(Commands, SaveChangesPromptGuardsNewOpenAndImport) {
     EXPECT_EQ(host.fileRequests.size(), 1u);
 }
 
-TEST_F(Commands, ExitClosesWithoutThePromptAndClosingAsks) {
+// Exit closes the frame through the same question as closing the window; Cancel, and Yes
+// with a cancelled save, keep the program and the edits.
+TEST_F(Commands, ExitAndClosingAskAndACancelledSaveKeepsTheProgram) {
     MarkModified();
     EXPECT_EQ(HandleCommand(program, kCmdExit), CommandResult::Exit);
     EXPECT_TRUE(host.messages().empty());
 
     host.Answer(MsgAnswer::Cancel);
     EXPECT_FALSE(ConfirmClose(program));
-    // Yes, then cancelling the save dialog, still closes.
     host.Answer(MsgAnswer::Yes);
     host.CancelFileDialog();
+    EXPECT_FALSE(ConfirmClose(program));
+    EXPECT_NE(GetStateFlags(program) & kStateModified, 0);
+    host.Answer(MsgAnswer::Yes);
+    host.ChooseFile(dir / "kept.txt");
     EXPECT_TRUE(ConfirmClose(program));
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{5, 5}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "kept.txt"));
+    EXPECT_EQ(host.messageIds(), (std::vector<int>{5, 5, 5}));
 }
 
 TEST_F(Commands, BoardCommandsOfflineSayNotOnline) {
