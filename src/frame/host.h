@@ -67,6 +67,8 @@ public:
     virtual void RedrawMotionArea(bool /*layout*/) {}
     // The main window re-lays out its panes (the size notification of a stored pose).
     virtual void NotifyMainWindowSize() {}
+    // The toolbar is destroyed and built again from the display settings.
+    virtual void RebuildToolbar() {}
 
     // The main window's title; empty before the window exists.
     virtual std::u16string WindowTitle() const { return {}; }

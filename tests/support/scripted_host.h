@@ -29,6 +29,7 @@ public:
                                                       const std::filesystem::path& start) override;
     void RedrawPoseArea(bool layout) override;
     void RedrawMotionArea(bool layout) override;
+    void RebuildToolbar() override { ++toolbarRebuilds; }
     std::u16string WindowTitle() const override;
     void SetWindowTitle(std::u16string_view title) override;
     void RefreshMenuState() override;
@@ -62,6 +63,7 @@ public:
     std::vector<std::filesystem::path> soundsPlayed;
     int poseRedraws = 0, poseLayouts = 0, motionRedraws = 0, motionLayouts = 0;
     int menuRefreshes = 0;
+    int toolbarRebuilds = 0;
     bool canUndo = false, canRedo = false;
     bool playbackLocked = false;
     bool cancelProgress = false;

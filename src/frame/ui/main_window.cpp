@@ -78,6 +78,7 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
     h.redrawPoseArea = [this](bool layout) { poseArea_.redraw(layout); };
     h.redrawMotionArea = [this](bool layout) { motionArea_.redraw(layout); };
     h.sizeChanged = [this] { frame_->Relayout(); };
+    h.rebuildToolbar = [this] { RebuildToolbar(); };
     // These two may arrive posted from a worker thread, after the window has gone.
     h.refreshMenuState = [self = QPointer<MainWindow>(this)] {
         if (self) self->RefreshMenuState();

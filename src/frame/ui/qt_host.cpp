@@ -208,6 +208,12 @@ void QtHost::NotifyMainWindowSize() {
     });
 }
 
+void QtHost::RebuildToolbar() {
+    CallHook([](MainWindowHooks& h) {
+        if (h.rebuildToolbar) h.rebuildToolbar();
+    });
+}
+
 std::u16string QtHost::WindowTitle() const {
     std::u16string title;
     OnGuiThread([&] {

@@ -20,6 +20,7 @@ struct MainWindowHooks {
     std::function<void(bool)> redrawPoseArea;
     std::function<void(bool)> redrawMotionArea;
     std::function<void()> sizeChanged;
+    std::function<void()> rebuildToolbar;
     std::function<void()> refreshMenuState;
     std::function<void(bool, bool)> undoRedo;
     std::function<void(bool)> playbackLock;
@@ -52,6 +53,7 @@ public:
     void RedrawPoseArea(bool layout) override;
     void RedrawMotionArea(bool layout) override;
     void NotifyMainWindowSize() override;
+    void RebuildToolbar() override;
     std::u16string WindowTitle() const override;
     void SetWindowTitle(std::u16string_view title) override;
     void RefreshMenuState() override;
