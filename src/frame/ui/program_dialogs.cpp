@@ -1,6 +1,10 @@
 #include "frame/ui/program_dialogs.h"
 
+#include <memory>
+
+#include "files/ui/display_settings_dialog.h"
 #include "files/ui/mode_switch_dialog.h"
+#include "files/ui/version_dialog.h"
 #include "frame/commands.h"
 #include "frame/ui/new_project_dialog.h"
 #include "frame/ui/qt_host.h"
@@ -15,6 +19,14 @@ void RegisterProgramDialogs(Program& program, QtHost& host) {
                    [&program](QWidget* owner) { return RunNewProjectDialog(program, owner); });
     host.SetDialog(kDlgModeSwitches,
                    [&program](QWidget* owner) { return RunModeSwitchDialog(program, owner); });
+    // Where the display settings dialog was and which tab it showed, for the rest of the run.
+    auto place = std::make_shared<DisplaySettingsPlace>();
+    host.SetDialog(kDlgDisplaySettings, [&program, place](QWidget* owner) {
+        return RunDisplaySettingsDialog(program, *place, owner);
+    });
+    host.SetDialog(kDlgVersion, [&program](QWidget* owner) {
+        return RunVersionDialog(program, ProgramVersionBlock(), owner);
+    });
 }
 
 }  // namespace pelvano
