@@ -8,6 +8,8 @@ namespace pelvano::cli {
 // Each adds its subcommand group to the application; the group's callback sets the exit
 // status through `status`.
 void AddProjectCommands(CLI::App& app, int& status);
+// `project map`, added to the project group by AddProjectCommands.
+void AddProjectMapCommand(CLI::App& project, int& status);
 void AddMotionCommands(CLI::App& app, int& status);
 void AddBoardCommands(CLI::App& app, int& status);
 // `board write` and `board firmware`, added to the board group.

@@ -139,6 +139,7 @@ void AddProjectCommands(CLI::App& app, int& status) {
                                                          : fs::path(options->programFolder);
         status = CheckProject(fs::path(options->project), folder);
     });
+    AddProjectMapCommand(*project, status);
 }
 
 }  // namespace pelvano::cli
