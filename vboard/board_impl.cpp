@@ -1,6 +1,7 @@
 #include "vboard/board_impl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "tqlib/link_frame.h"
@@ -226,8 +227,15 @@ Refusal BoardImpl::ApplyBatch(std::span<const BatchItem> items) {
             flash.QueueErase(item.address, now, config.eraseBlockTime.count());
         } else {
             for (std::uint32_t page = 0; page < item.length; page += kPageSize) {
-                flash.QueueProgram(item.address + page, item.data.subspan(page, kPageSize), now,
-                                   config.programPageTime.count());
+                std::span<const std::uint8_t> data = item.data.subspan(page, kPageSize);
+                std::array<std::uint8_t, kPageSize> damaged;
+                const long dead = faults.deadCell - static_cast<long>(item.address + page);
+                if (dead >= 0 && dead < static_cast<long>(kPageSize)) {
+                    std::copy(data.begin(), data.end(), damaged.begin());
+                    damaged[dead] = 0;
+                    data = damaged;
+                }
+                flash.QueueProgram(item.address + page, data, now, config.programPageTime.count());
             }
         }
     }

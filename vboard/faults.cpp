@@ -31,6 +31,17 @@ std::optional<FaultConfig> ParseFaults(std::string_view text) {
             long ms = 0;
             if (!ParseWhole(value, ms) || ms < 0 || ms > 60000) return std::nullopt;
             config.delay = std::chrono::milliseconds(ms);
+        } else if (key == "dead") {
+            long address = 0;
+            const bool hex =
+                value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+            const std::string_view digits = hex ? value.substr(2) : value;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(),
+                                                      address, hex ? 16 : 10);
+            if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+                address < 0 || address >= 0x200000)
+                return std::nullopt;
+            config.deadCell = address;
         } else {
             return std::nullopt;
         }

@@ -15,11 +15,14 @@ struct FaultConfig {
     std::chrono::milliseconds delay{0};  // added before every reply
     int dropNext = 0;                    // the next n frames received are dropped
     int corruptNext = 0;                 // the next n replies are corrupted
+    // A dead flash cell: programming the page that holds this ROM address stores 0 there
+    // (a verify after a write must catch it). -1: none.
+    long deadCell = -1;
 
     bool operator==(const FaultConfig&) const = default;
 };
 
-// "drop=P,corrupt=P,delay=MS" (any subset, in any order); nullopt on a malformed text.
+// "drop=P,corrupt=P,delay=MS,dead=ADDR" (any subset, in any order); nullopt on a malformed text.
 std::optional<FaultConfig> ParseFaults(std::string_view text);
 
 // What the link server does with one frame and its reply.

@@ -1,12 +1,16 @@
 #include "board/rom_writer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "board/playback.h"
 #include "board/rom_image.h"
+#include "board/rom_verify.h"
 #include "board/rom_voices.h"
 #include "board/rom_work.h"
 #include "board/worker_thread.h"
@@ -67,9 +71,12 @@ private:
                     MsgOwner::Current);
     }
     // A flash loop ended early: a failed step unless the run was cancelled.
-    void Flash(bool completed) {
+    bool Flash(bool completed) {
         if (!completed && running()) flashFailed_ = true;
+        return completed;
     }
+    // Reads what was just programmed back; a difference or no answer fails the write.
+    void Verify(uint32_t address, std::span<const uint8_t> expected);
 
     Program& program_;
     const RomWriteRequest request_;
@@ -162,7 +169,9 @@ void WriteRun::WriteSettingsArea() {
     if (!running()) return;
     Status(kMsgWritingSwitches);
     std::copy_n(image.bytes.begin(), kRomSettingsAreaEnd, Image(board).begin());
-    Flash(ProgramFlash(program_, 0, length, tag));
+    if (Flash(ProgramFlash(program_, 0, length, tag)) && running()) {
+        Verify(0, std::span(image.bytes).first(length));
+    }
 }
 
 void WriteRun::WriteVoiceArea() {
@@ -183,7 +192,25 @@ void WriteRun::WriteVoiceArea() {
     // The last page is programmed whole: the rest of it stays as erased.
     const uint32_t pageEnd = (size + kProgramPageSize - 1) / kProgramPageSize * kProgramPageSize;
     std::fill(image.begin() + size, image.begin() + pageEnd, 0xFF);
-    Flash(ProgramFlash(program_, kRomVoiceArea, size, tag));
+    // The read-back overwrites the image, so compare against a copy of what was programmed.
+    const std::vector<uint8_t> programmed(image.begin(), image.begin() + pageEnd);
+    if (Flash(ProgramFlash(program_, kRomVoiceArea, size, tag)) && running()) {
+        Verify(kRomVoiceArea, programmed);
+    }
+}
+
+void WriteRun::Verify(uint32_t address, std::span<const uint8_t> expected) {
+    const VerifyResult r = VerifyFlash(program_.board, address, expected);
+    if (r.outcome == VerifyOutcome::Equal) return;
+    flashFailed_ = true;
+    if (r.outcome == VerifyOutcome::LinkFailed) {
+        ShowMessage(program_, kMsgVerifyUnread, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::Current);
+        return;
+    }
+    ShowMessage(program_, kMsgVerifyDiffers, MsgIcon::Error, MsgButtons::Ok,
+                {Ascii(HexAddress(r.firstDifference)), static_cast<long long>(r.differingBytes)},
+                MsgOwner::Current);
 }
 
 void WriteRun::Save() {

@@ -20,6 +20,8 @@ inline constexpr int kMsgReadingBoard = 301;
 inline constexpr int kMsgOtherRobotName = 300;
 inline constexpr int kMsgStartTimedOut = 355;
 inline constexpr int kMsgSaveFailed = 901;
+inline constexpr int kMsgVerifyDiffers = 1000;
+inline constexpr int kMsgVerifyUnread = 1001;
 
 // Runs one write behind the progress dialog (148) and waits for it: 1 when the write
 // completed, else 0. User-interface thread.

@@ -715,5 +715,26 @@ TEST_F(RomWriterHookTest, FailedFlashStepStillSavesAndEndsWith268) {
     EXPECT_TRUE(fs::exists(project / "tavo_map.ini"));
 }
 
+// A dead flash cell changes one byte of what was programmed: only reading the flash back
+// finds it, and the write is then not called a success.
+TEST_F(RomWriterTest, ReadBackCatchesADeadFlashCell) {
+    vboard::FaultConfig faults;
+    faults.deadCell = 0x000001;  // the header word 0x100 has 0x01 there
+    vb->SetFaults(faults);
+    RomWriteRequest request;
+    request.writeSettings = request.writeMotions = true;
+    RunRomWrite(program, request);
+    ASSERT_EQ(host.messageIds(), (std::vector<int>{1000, 268}));
+    const std::u16string text = host.messages()[0].text;
+    EXPECT_NE(text.find(u"0x000001"), std::u16string::npos) << ToUtf8(text);
+    EXPECT_NE(text.find(u": 1"), std::u16string::npos) << ToUtf8(text);
+
+    // Without the fault the same write reads back equal.
+    host.ClearMessages();
+    vb->SetFaults({});
+    RunRomWrite(program, request);
+    EXPECT_EQ(host.messageIds(), (std::vector<int>{263}));
+}
+
 }  // namespace
 }  // namespace pelvano
