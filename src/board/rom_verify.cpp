@@ -16,26 +16,35 @@ constexpr int kVerifyTries = 4;
 
 }  // namespace
 
-VerifyResult VerifyFlash(BoardState& board, uint32_t address, std::span<const uint8_t> expected) {
-    VerifyResult result;
+std::optional<std::vector<uint8_t>> ReadFlash(BoardState& board, uint32_t address,
+                                              uint32_t length) {
+    std::vector<uint8_t> out;
+    out.reserve(length);
     std::span<uint8_t> image = Image(board);
-    for (size_t done = 0; done < expected.size(); done += kVerifyPiece) {
-        const auto length =
-            static_cast<uint32_t>(std::min<size_t>(kVerifyPiece, expected.size() - done));
-        const uint32_t at = address + static_cast<uint32_t>(done);
-        const MemRange range{at, length};
+    for (uint32_t done = 0; done < length; done += kVerifyPiece) {
+        const uint32_t piece = std::min(kVerifyPiece, length - done);
+        const MemRange range{address + done, piece};
         ReadResult r = ReadResult::TimedOut;
         for (int attempt = 0; attempt < kVerifyTries && r != ReadResult::Answered; ++attempt) {
             r = ReadRanges(board, board::kRequestArea, std::span(&range, 1), ReadSend::Direct);
         }
-        if (r != ReadResult::Answered) {
-            result.outcome = VerifyOutcome::LinkFailed;
-            return result;
-        }
-        for (uint32_t i = 0; i < length; ++i) {
-            if (image[at + i] == expected[done + i]) continue;
-            if (result.differingBytes++ == 0) result.firstDifference = at + i;
-        }
+        if (r != ReadResult::Answered) return std::nullopt;
+        out.insert(out.end(), image.begin() + range.address, image.begin() + range.address + piece);
+    }
+    return out;
+}
+
+VerifyResult VerifyFlash(BoardState& board, uint32_t address, std::span<const uint8_t> expected) {
+    VerifyResult result;
+    const auto read = ReadFlash(board, address, static_cast<uint32_t>(expected.size()));
+    if (!read) {
+        result.outcome = VerifyOutcome::LinkFailed;
+        return result;
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if ((*read)[i] == expected[i]) continue;
+        if (result.differingBytes++ == 0)
+            result.firstDifference = address + static_cast<uint32_t>(i);
     }
     if (result.differingBytes > 0) result.outcome = VerifyOutcome::Differs;
     return result;

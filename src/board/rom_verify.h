@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "board/board_memory.h"
 
@@ -19,6 +21,10 @@ struct VerifyResult {
     uint32_t firstDifference = 0;  // ROM address of the first differing byte
     uint64_t differingBytes = 0;
 };
+
+// Reads ROM `address` .. `address + length` through read requests; nothing when a piece
+// goes unanswered after a few polls. The caller holds linkBusy with the link open.
+std::optional<std::vector<uint8_t>> ReadFlash(BoardState& board, uint32_t address, uint32_t length);
 
 // Reads ROM `address` .. `address + expected.size()` back through read requests, in pieces the
 // link carries, and compares. The caller holds linkBusy with the link open. A piece the board

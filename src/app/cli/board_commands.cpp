@@ -144,6 +144,7 @@ void AddBoardCommands(CLI::App& app, int& status) {
     board->require_subcommand(1);
     AddBoardWriteCommands(*board, status);
     AddBoardPlayCommand(*board, status);
+    AddBoardVerifyCommands(*board, status);
 
     CLI::App* show = board->add_subcommand(
         "status", "Status words, firmware version and build and robot name, as JSON");

@@ -16,6 +16,8 @@ void AddBoardCommands(CLI::App& app, int& status);
 void AddBoardWriteCommands(CLI::App& board, int& status);
 // `board play`, added to the board group by AddBoardCommands.
 void AddBoardPlayCommand(CLI::App& board, int& status);
+// `board verify` and `board diff`, added to the board group by AddBoardCommands.
+void AddBoardVerifyCommands(CLI::App& board, int& status);
 void AddRomCommands(CLI::App& app, int& status);
 void AddVoiceCommands(CLI::App& app, int& status);
 void AddFirmwareCommands(CLI::App& app, int& status);
