@@ -5,6 +5,7 @@
 
 #include "editing/history.h"
 #include "editing/motion.h"
+#include "editing/motion_row_text.h"
 #include "files/skin_store.h"
 #include "frame/program.h"
 #include "frame/text.h"
@@ -394,22 +395,7 @@ std::u16string MotionAreaModel::TooltipText(int x, int y) const {
             !InRange(x, c.signalX, c.breakSpinX + skins_.spinWidth)) {
             continue;
         }
-        const ResourceModule& res = program_.resources();
-        auto link = [&](int value) {
-            return value < 0 ? std::u16string(res.UiText("wnd.motion.tip.none"))
-                             : FormatText(u"%d", {static_cast<long long>(value)});
-        };
-        const std::u16string next = link(node.pose.nextPose);
-        const std::u16string brk = link(node.pose.breakPose);
-        std::u16string text = FormatText(
-            res.UiText("wnd.motion.tip"),
-            {static_cast<long long>(i), static_cast<long long>(node.pose.time), next, brk});
-        if (!node.pose.voiceName.empty()) {
-            text += u"\n";
-            text += FormatText(res.UiText("wnd.motion.tip.voice"),
-                               {std::u16string_view(node.pose.voiceName)});
-        }
-        return text;
+        return MotionRowText(program_, i);
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "editing/motion.h"
+#include "editing/ui/area_accessibility.h"
 #include "editing/ui/area_support.h"
 #include "files/skin_store.h"
 #include "frame/edit_state.h"
@@ -87,6 +88,7 @@ MotionArea::MotionArea(Program& program, QWidget* parent)
     setObjectName(QStringLiteral("motwin"));
     setWindowTitle(QStringLiteral("motwindow"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallAreaAccessibility();
     setCursor(Qt::ArrowCursor);
 
     scrollBar_ = new QScrollBar(Qt::Vertical, this);

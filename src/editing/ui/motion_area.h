@@ -25,6 +25,8 @@ public:
     MotionArea(Program& program, QWidget* parent);
     ~MotionArea() override;
 
+    Program& program() const { return program_; }
+
     // A repaint; `layout` asks for a full relayout first (the host's redraw request).
     void Redraw(bool layout);
     // Wheel notches forwarded by the main window, with the key state of the wheel message.

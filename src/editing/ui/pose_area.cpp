@@ -13,6 +13,7 @@
 
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"
+#include "editing/ui/area_accessibility.h"
 #include "editing/ui/area_support.h"
 #include "files/skin_store.h"
 #include "frame/program.h"
@@ -127,6 +128,7 @@ PoseArea::PoseArea(Program& program, QWidget* parent)
     setObjectName(QStringLiteral("poswin"));
     setWindowTitle(QStringLiteral("poswindow"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallAreaAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setMouseTracking(true);

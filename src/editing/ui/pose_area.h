@@ -38,6 +38,8 @@ public:
     PoseArea(Program& program, QWidget* parent);
     ~PoseArea() override;
 
+    Program& program() const { return program_; }
+
     // The host's repaint request; `layout` makes the paint lay out and draw everything.
     void Redraw(bool layout);
     // Wheel notches forwarded by the main window (signed), with the keys held now.
