@@ -12,7 +12,7 @@
 
 namespace pelvano {
 
-struct BoardState;
+class BoardState;
 
 enum class VerifyOutcome { Equal, Differs, LinkFailed };
 
