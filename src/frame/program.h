@@ -16,6 +16,7 @@
 #include "files/mode_voice_table.h"
 #include "files/old_motion_table.h"
 #include "files/skin_store.h"
+#include "frame/dialog_memory.h"
 #include "frame/edit_state.h"
 #include "frame/host.h"
 #include "frame/project_info.h"
@@ -62,6 +63,7 @@ public:
     OldMotionConversion oldMotionConversion = OldMotionConversion::BuiltIn();
     DisplaySettings display;
     SkinStore skins;
+    DialogMemory dialogs;
     EditingState editing;
     BoardState board;
     // The board's worker threads, after everything they use: they are stopped and joined first

@@ -5,7 +5,9 @@
 
 #include "editing/motion.h"
 #include "frame/messages.h"
+#include "frame/paths.h"
 #include "frame/program.h"
+#include "frame/project_file.h"
 #include "frame/reference_pose_file.h"
 #include "frame/text.h"
 
@@ -18,6 +20,7 @@ constexpr int kMessageApply = 109;
 constexpr int kMessageEnterName = 142;
 constexpr int kMessageListFull = 143;
 constexpr int kMessageReplace = 260;
+constexpr int kMessageSaveFailed = 901;
 
 }  // namespace
 
@@ -124,7 +127,10 @@ ReferencePoseEditor::ApplyResult ReferencePoseEditor::Apply(Program& program) {
     program.host().RefreshMenuState();
     RequestPoseAreaLayout(program);
     RedrawPoseArea(program);
-    return WriteReferencePoses(program) ? ApplyResult::Applied : ApplyResult::WriteFailed;
+    if (WriteReferencePoses(program)) return ApplyResult::Applied;
+    ShowMessage(program, kMessageSaveFailed, MsgIcon::Error, MsgButtons::Ok,
+                {PathToText(program.ProjectFolder() / kReferencePoseName)}, MsgOwner::Current);
+    return ApplyResult::WriteFailed;
 }
 
 }  // namespace pelvano

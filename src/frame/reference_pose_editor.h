@@ -44,7 +44,7 @@ public:
     // "適用": after message 109 is answered Yes the working copy replaces the program's list
     // and "tavo_defpos.ini" is written. The current reference pose stays the same pose when
     // it is still there; when it was deleted the first entry becomes current. WriteFailed
-    // says the list was applied but the file could not be written.
+    // says the list was applied but the file could not be written (message 901 has said so).
     ApplyResult Apply(Program& program);
 
 private:

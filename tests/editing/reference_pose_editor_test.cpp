@@ -168,6 +168,7 @@ TEST_F(ReferencePoses, ApplyReportsAFileThatCannotBeWritten) {
     ReferencePoseEditor editor(program.referencePoses);
     host.Answer(MsgAnswer::Yes);
     EXPECT_EQ(editor.Apply(program), ReferencePoseEditor::ApplyResult::WriteFailed);
+    EXPECT_EQ(host.messageIds(), (std::vector<int>{109, 901}));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "frame/commands.h"
 #include "frame/ui/new_project_dialog.h"
 #include "frame/ui/qt_host.h"
+#include "frame/ui/reference_pose_dialog.h"
+#include "frame/ui/slider_property_dialog.h"
 #include "frame/ui/startup_choice_dialog.h"
 
 namespace pelvano {
@@ -27,6 +29,10 @@ void RegisterProgramDialogs(Program& program, QtHost& host) {
     host.SetDialog(kDlgVersion, [&program](QWidget* owner) {
         return RunVersionDialog(program, ProgramVersionBlock(), owner);
     });
+    host.SetDialog(kDlgSliderProperties,
+                   [&program](QWidget* owner) { return RunSliderPropertyDialog(program, owner); });
+    host.SetDialog(kDlgReferencePoses,
+                   [&program](QWidget* owner) { return RunReferencePoseDialog(program, owner); });
 }
 
 }  // namespace pelvano

@@ -1,0 +1,34 @@
+// What the program's dialogs remember for the run: where each was last closed, and the 16
+// custom colours of the colour chooser.
+#pragma once
+
+#include <array>
+#include <map>
+
+#include "frame/slider_defs.h"
+
+namespace pelvano {
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+inline constexpr int kCustomColorCount = 16;
+
+struct DialogMemory {
+    // By dialog id; a dialog not yet closed this run opens at its own first position.
+    std::map<int, ScreenPoint> positions;
+    std::array<ColorRef, kCustomColorCount> customColors = [] {
+        std::array<ColorRef, kCustomColorCount> white{};
+        white.fill(Rgb(255, 255, 255));
+        return white;
+    }();
+
+    ScreenPoint PositionOf(int dialogId, ScreenPoint first) const {
+        const auto it = positions.find(dialogId);
+        return it != positions.end() ? it->second : first;
+    }
+};
+
+}  // namespace pelvano
