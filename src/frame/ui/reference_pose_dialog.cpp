@@ -103,6 +103,8 @@ ReferencePoseDialog::ReferencePoseDialog(Program& program, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     Refill();
+    // Typing a name and registering is the usual start; the list is one Shift+Tab away.
+    name_->setFocus(Qt::OtherFocusReason);
     PlaceDialog(program_, *this, kDlgReferencePoses, kFirstPosition);
 }
 
