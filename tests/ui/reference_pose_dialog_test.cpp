@@ -53,7 +53,10 @@ QTimer* WhenShown(const QString& name, std::function<void(QDialog&)> act) {
         if (!dialog || dialog->objectName() != name) return;
         timer->stop();
         timer->deleteLater();
+        const QPointer<QDialog> shown(dialog);
         act(*dialog);
+        // A failed check returns early; the dialog must end all the same.
+        if (shown && shown->isVisible()) shown->reject();
     });
     timer->start();
     return timer;

@@ -62,7 +62,10 @@ QTimer* WhenShown(const QString& name, std::function<void(QDialog&)> act) {
         if (!dialog || dialog->objectName() != name) return;
         timer->stop();
         timer->deleteLater();
+        const QPointer<QDialog> shown(dialog);
         act(*dialog);
+        // A failed check returns early; the dialog must end all the same.
+        if (shown && shown->isVisible()) shown->reject();
     });
     timer->start();
     return timer;
@@ -323,7 +326,7 @@ private slots:
                 field->setText(QString::fromLatin1(c.text));
                 Click(d, "applyButton");
                 QCOMPARE(field->selectedText(), QString::fromLatin1(c.text));
-                QCOMPARE(QApplication::focusWidget(), field);
+                QCOMPARE(d.focusWidget(), field);
                 Click(d, "closeButton");
             });
             QCOMPARE(e.host.script.messageIds(), (std::vector<int>{109, c.message}));

@@ -148,9 +148,9 @@ std::optional<std::filesystem::path> QtHost::ChooseOpenFile(const FileDialogRequ
 std::vector<std::filesystem::path> QtHost::ChooseOpenFiles(const FileDialogRequest& r) {
     std::vector<std::filesystem::path> result;
     OnGuiThread([&] {
-        QStringList files =
-            QFileDialog::getOpenFileNames(owner_ ? owner_.data() : mainWindow_.data(),
-                                          ToQString(r.title), PathToQString(r.folder), FilterOf(r));
+        QStringList files = QFileDialog::getOpenFileNames(
+            owner_ ? owner_.data() : mainWindow_.data(), ToQString(r.title),
+            PathToQString(r.folder), FilterOf(r));
         for (const QString& file : files) result.push_back(QStringToPath(file));
     });
     return result;
@@ -176,8 +176,8 @@ std::optional<std::filesystem::path> QtHost::ChooseFolder(std::u16string_view ti
                                                           const std::filesystem::path& start) {
     std::optional<std::filesystem::path> result;
     OnGuiThread([&] {
-        QString dir = QFileDialog::getExistingDirectory(owner_ ? owner_.data() : mainWindow_.data(),
-                                                        ToQString(title), PathToQString(start));
+        QString dir = QFileDialog::getExistingDirectory(
+            owner_ ? owner_.data() : mainWindow_.data(), ToQString(title), PathToQString(start));
         if (!dir.isEmpty()) result = QStringToPath(dir);
     });
     return result;
@@ -288,7 +288,8 @@ bool QtHost::StartInstance(const std::filesystem::path& program,
 
 void QtHost::RunOnUiThread(const std::function<void()>& work) { OnGuiThread(work); }
 
-bool QtHost::WaitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool QtHost::WaitWhileServing(const std::function<bool()>& done,
+                              std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     const bool onGui = qApp && QThread::currentThread() == qApp->thread();
     // Clicks and keys wait until the wait is over (a second click on the online button
