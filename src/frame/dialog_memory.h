@@ -5,14 +5,10 @@
 #include <array>
 #include <map>
 
+#include "files/editor_dialog_memory.h"  // ScreenPoint
 #include "frame/slider_defs.h"
 
 namespace pelvano {
-
-struct ScreenPoint {
-    int x = 0;
-    int y = 0;
-};
 
 inline constexpr int kCustomColorCount = 16;
 
