@@ -191,14 +191,16 @@ void StageU32(BoardState& board, uint32_t address, uint32_t value) {
     StageU16(board, address + 2, static_cast<uint16_t>(value >> 16));
 }
 
-int16_t ReadVariable(BoardState& board, int n) {
-    if (n < 0 || n > 255 || board.playState.load() != kPlayIdle) return 0;
+std::optional<int16_t> TryReadVariable(BoardState& board, int n) {
+    if (n < 0 || n > 255 || board.playState.load() != kPlayIdle) return std::nullopt;
     LinkGuard guard;
-    if (WaitForLink(board, guard) != 1) return 0;
+    if (WaitForLink(board, guard) != 1) return std::nullopt;
     const uint32_t address = VariableAddress(n);
-    if (ReadRanges(board, {{address, 2}}) != ReadResult::Answered) return 0;
+    if (ReadRanges(board, {{address, 2}}) != ReadResult::Answered) return std::nullopt;
     return static_cast<int16_t>(ImageU16(board, address));
 }
+
+int16_t ReadVariable(BoardState& board, int n) { return TryReadVariable(board, n).value_or(0); }
 
 bool SetServoPower(Program& program, bool on) {
     return WriteCommandWord(program, kServoPower, on ? 1 : 0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -80,6 +81,8 @@ void StageU32(BoardState& board, uint32_t address, uint32_t value);
 // The signed board variable n (0-255); 0 while a motion plays, when the link cannot be taken,
 // on a refusal or time-out. Never shows a message.
 int16_t ReadVariable(BoardState& board, int n);
+// The same, telling a failed read (nothing) from a variable holding 0.
+std::optional<int16_t> TryReadVariable(BoardState& board, int n);
 
 // Servo power on or off: true on success. Shows message 110 when the link cannot be taken
 // (unless a motion plays).

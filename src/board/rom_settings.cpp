@@ -76,15 +76,6 @@ void ForEachListValue(std::u16string_view field, size_t limit, Store store) {
     }
 }
 
-// Volts to millivolts, truncated; values outside the word (or not numbers) are held to it.
-// The tiny allowance keeps 1.0010 V at 1001 mV: the product lands just below the integer for
-// many values, and truncating that would lose a millivolt on every save and load.
-uint16_t Millivolts(std::u16string_view volts) {
-    double mv = ParseReal(volts) * 1000.0 + 1e-6;
-    if (!(mv > 0.0)) return 0;
-    return mv >= 65535.0 ? 65535 : static_cast<uint16_t>(mv);
-}
-
 struct ReadState {
     int servo = -1;
     int device = -1;
@@ -232,6 +223,15 @@ void WriteAll(TextFile* file, const RomSettings& s) {
 }
 
 }  // namespace
+
+// Volts to millivolts, truncated; values outside the word (or not numbers) are held to it.
+// The tiny allowance keeps 1.0010 V at 1001 mV: the product lands just below the integer for
+// many values, and truncating that would lose a millivolt on every save and load.
+uint16_t Millivolts(std::u16string_view volts) {
+    double mv = ParseReal(volts) * 1000.0 + 1e-6;
+    if (!(mv > 0.0)) return 0;
+    return mv >= 65535.0 ? 65535 : static_cast<uint16_t>(mv);
+}
 
 bool ReadRomSettingsFile(const std::filesystem::path& file, RomSettings& settings) {
     settings = RomSettings{};

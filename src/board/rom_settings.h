@@ -77,6 +77,9 @@ struct RomSettings {
     bool operator==(const RomSettings&) const = default;
 };
 
+// Volts ("6.0000") to millivolts, truncated and held to 0-65535.
+uint16_t Millivolts(std::u16string_view volts);
+
 // The number of present devices before the first absent one.
 int PresentDeviceCount(const RomSettings& settings);
 

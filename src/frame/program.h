@@ -10,6 +10,7 @@
 #include "board/online_session.h"
 #include "board/playback.h"
 #include "board/rom_settings.h"
+#include "board/settings_dialog_memory.h"
 #include "editing/editing_state.h"
 #include "files/display_settings.h"
 #include "files/editor_dialog_memory.h"
@@ -57,6 +58,7 @@ public:
     EditState edit;
     PlaySettings play;
     RomSettings rom;
+    SettingsDialogMemory settingsDialog;
     ModeVoiceTable modeVoice;
     EditorDialogMemory editorDialogs;
     // The older-board import table: built in until a settings file has been read.

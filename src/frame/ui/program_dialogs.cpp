@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "board/ui/cpu_settings_dialog.h"
 #include "files/ui/display_settings_dialog.h"
 #include "files/ui/mode_switch_dialog.h"
 #include "files/ui/version_dialog.h"
@@ -33,6 +34,8 @@ void RegisterProgramDialogs(Program& program, QtHost& host) {
                    [&program](QWidget* owner) { return RunSliderPropertyDialog(program, owner); });
     host.SetDialog(kDlgReferencePoses,
                    [&program](QWidget* owner) { return RunReferencePoseDialog(program, owner); });
+    host.SetDialog(kDlgCpuSettings,
+                   [&program](QWidget* owner) { return RunCpuSettingsDialog(program, owner); });
 }
 
 }  // namespace pelvano
