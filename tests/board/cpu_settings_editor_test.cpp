@@ -18,9 +18,8 @@ using test::BoardLinkTest;
 
 TEST(NumericText, AcceptsDigitsSignsBlanksAndPoint) {
     const std::pair<const char*, bool> cases[] = {
-        {"", true},       {"0", true},     {" -12.5", true}, {"+3", true},
-        {"6.5V", false},  {"1e3", false},  {"0x10", false},  {"１２", false},
-        {"12,5", false},  {"\t1", false},
+        {"", true},     {"0", true},     {" -12.5", true}, {"+3", true},    {"6.5V", false},
+        {"1e3", false}, {"0x10", false}, {"１２", false},  {"12,5", false}, {"\t1", false},
     };
     for (const auto& [text, numeric] : cases) EXPECT_EQ(IsNumericText(text), numeric) << text;
 }

@@ -128,8 +128,8 @@ TEST_F(DeviceEditorTest, DetailChecksSelectTheFirstBadField) {
         const auto error = analog.Commit(f);
         ASSERT_TRUE(error);
         EXPECT_EQ(host.messageIds(), std::vector<int>{c.message});
-        EXPECT_EQ(error->field, (DeviceField{c.gain ? DeviceField::Gain : DeviceField::Offset,
-                                             c.channel}));
+        EXPECT_EQ(error->field,
+                  (DeviceField{c.gain ? DeviceField::Gain : DeviceField::Offset, c.channel}));
     }
     AnalogForm noBus = analog.Analog();
     noBus.common.busIndex = -1;
