@@ -26,6 +26,7 @@ namespace pelvano {
 namespace {
 
 constexpr int kNumberWidth = 90;
+constexpr int kWarningWidth = 440;
 
 QString Text(Program& program, std::string_view key) { return UiText(program, key); }
 
@@ -149,7 +150,7 @@ QWidget* CpuSettingsDialog::BuildBasicPage() {
 
     firmwareWarning_ = ValueText(page, "firmwareWarningText", firmwareText);
     firmwareWarning_->setWordWrap(true);
-    firmwareWarning_->setFixedWidth(420);
+    firmwareWarning_->setFixedWidth(kWarningWidth);
     firmwareWarning_->setStyleSheet(QStringLiteral("color: #a00000;"));
     firmwareWarning_->setTextInteractionFlags(Qt::TextBrowserInteraction);
     firmwareWarning_->setOpenExternalLinks(false);
@@ -251,7 +252,12 @@ void CpuSettingsDialog::FillBasicPage() {
     robotName_->setText(ToQString(editor_.RobotName()));
     firmwareVersion_->setText(ToQString(editor_.FirmwareVersionText()));
     firmwareBuild_->setText(ToQString(editor_.FirmwareBuildText()));
-    firmwareWarning_->setText(ToQString(editor_.FirmwareWarning()));
+    QString warning = ToQString(editor_.FirmwareWarning());
+    warning.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    firmwareWarning_->setText(warning);
+    // A wrapped label in a fixed-size dialog gets the height its width needs only when told.
+    firmwareWarning_->setMinimumHeight(
+        warning.isEmpty() ? 0 : firmwareWarning_->heightForWidth(kWarningWidth));
     filling_ = false;
 }
 
