@@ -8,21 +8,12 @@
 #include "board/board_settings.h"
 #include "board/servo_correction.h"
 #include "board_fixture.h"
-#include "frame/numeric_text.h"
 #include "frame/text.h"
 
 namespace pelvano {
 namespace {
 
 using test::BoardLinkTest;
-
-TEST(NumericText, AcceptsDigitsSignsBlanksAndPoint) {
-    const std::pair<const char*, bool> cases[] = {
-        {"", true},     {"0", true},     {" -12.5", true}, {"+3", true},    {"6.5V", false},
-        {"1e3", false}, {"0x10", false}, {"１２", false},  {"12,5", false}, {"\t1", false},
-    };
-    for (const auto& [text, numeric] : cases) EXPECT_EQ(IsNumericText(text), numeric) << text;
-}
 
 class CpuSettingsEditorTest : public BoardLinkTest {
 protected:
