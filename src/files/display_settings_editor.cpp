@@ -70,12 +70,6 @@ private:
 
 }  // namespace
 
-DisabledSliderPolicy PolicyFromFlags(int32_t stateFlags) {
-    if ((stateFlags & kStateDisabledAsk) != 0) return DisabledSliderPolicy::Ask;
-    if ((stateFlags & kStateDisabledKeep) != 0) return DisabledSliderPolicy::Keep;
-    return DisabledSliderPolicy::Replace;
-}
-
 int32_t PolicyFlags(DisabledSliderPolicy policy) {
     switch (policy) {
         case DisabledSliderPolicy::Ask:
@@ -144,7 +138,7 @@ DisplaySettingsForm DisplaySettingsEditor::InitialForm() const {
     form.poseBackground = (flags & kStatePoseBackground) != 0;
     form.motionBackground = (flags & kStateMotionBackground) != 0;
     form.doubleClickTogglesBorder = (flags & kStateNoSplitToggle) == 0;
-    form.policy = PolicyFromFlags(flags);
+    form.policy = GetDisabledSliderPolicy(flags);
     return form;
 }
 

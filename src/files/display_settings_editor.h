@@ -11,6 +11,7 @@
 
 #include "files/display_settings.h"
 #include "files/image_decoder.h"
+#include "files/motion_file.h"
 #include "files/skin_store.h"
 
 namespace pelvano {
@@ -20,11 +21,8 @@ class Program;
 // The toolbar page lists the 22 command buttons, the loop-count spin and the override spin.
 inline constexpr int kToolbarListItems = 24;
 
-// How a motion file's values of sliders that were disabled when it was saved are loaded; the
-// numbers are the entries of the dialog's combo box.
-enum class DisabledSliderPolicy { Replace = 0, Keep = 1, Ask = 2 };
-
-DisabledSliderPolicy PolicyFromFlags(int32_t stateFlags);
+// The StateFlags bits of a loading policy; the combo box's entries are the policy's values
+// (Replace 0, Keep 1, Ask 2).
 int32_t PolicyFlags(DisabledSliderPolicy policy);
 
 // The dialog's check boxes and combo boxes.

@@ -1,8 +1,8 @@
 // The display settings dialog and the version dialog on the offscreen platform, opened through
 // their commands in the main window of a copy of the shipped humanoid project: Apply writing
 // the toolbar, skins and flags (byte for byte), a skin outside the project answered No, the
-// close button leaving everything as it was, the keyboard, and the version lines with the
-// built-in block and without one.
+// close button leaving everything as it was, the keyboard, the loading policy Ask in force
+// afterwards, and the version lines with the built-in block and without one.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -211,6 +211,19 @@ private slots:
         QCOMPARE(e.program.skins.slot(kSkinPoseSpin).file, e.project() / "skins" / "my_spin.bmp");
         QVERIFY(e.program.skins.slot(kSkinPoseSpin).image);
         QVERIFY(!e.program.skins.replacing());
+
+        // Ask is in force: a motion saved while sliders that are enabled now were disabled
+        // asks before it is loaded.
+        std::string values;
+        for (int i = 0; i < 64; ++i) values += i ? ",0X0000" : "0X0000";
+        const fs::path motion = e.project() / "older.txt";
+        test::WriteBytes(motion, test::Utf16File("_MOTION_FORMAT:[ POSEDEF_WORD_N ]\n"
+                                                 "_ENABLE_AXIS:[64]\n_POSE:[10]-[" +
+                                                 values + "]-[-1]-[-1]-[[]]\n"));
+        e.host.script.ChooseFile(motion);
+        e.host.script.Answer(MsgAnswer::No);
+        e.window->RunCommand(kCmdOpenMotion);
+        QCOMPARE(e.host.script.messageIds(), (std::vector<int>{109, 351}));
     }
 
     void closeLeavesTheSettingsAndTheFileAlone() {
