@@ -3,7 +3,9 @@
 // files in <build>/screenshots for review.
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -54,6 +56,14 @@ private:
             SliderPropertyDialog dialog(program, nullptr);
             dialog.show();
             Save(dialog, QStringLiteral("dialog_131") + suffix);
+            // The font chooser the "フォント" button opens, over the dialog.
+            QTimer::singleShot(50, [suffix] {
+                QWidget* chooser = QApplication::activeModalWidget();
+                QVERIFY(chooser && chooser->objectName() == QStringLiteral("sliderFontChooser"));
+                Save(*chooser, QStringLiteral("dialog_131_font") + suffix);
+                static_cast<QDialog*>(chooser)->reject();
+            });
+            dialog.findChild<QPushButton*>(QStringLiteral("fontButton"))->click();
         }
         program.sliders.defs[5].flagsA |= kSliderSelected;
         if (!english) {

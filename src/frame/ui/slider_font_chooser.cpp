@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -35,8 +36,13 @@ QString ColorStyle(ColorRef color) {
 
 class SliderFontChooser : public QDialog {
 public:
-    SliderFontChooser(Program& program, QWidget* owner, const ChosenFont& start)
-        : QDialog(owner), program_(program), base_(start.font), color_(start.color) {
+    SliderFontChooser(Program& program, QWidget* owner, const ChosenFont& start,
+                      std::optional<ColorRef> background)
+        : QDialog(owner),
+          program_(program),
+          base_(start.font),
+          color_(start.color),
+          background_(background) {
         setObjectName(QStringLiteral("sliderFontChooser"));
         setWindowTitle(UiText(program_, "dlg.131.ctl.1623").remove(QLatin1Char('&')));
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -48,6 +54,10 @@ public:
         QFont font = SliderQFont(start.font);
         if (font.pixelSize() > 0) font.setPointSizeF(font.pixelSize() * kPointsPerPixel);
         fonts_->setCurrentFont(font);
+        // The dialog's sample line (the centred one) shows the text colour as well.
+        for (QLineEdit* edit : fonts_->findChildren<QLineEdit*>()) {
+            if (edit->alignment() & Qt::AlignHCenter) sample_ = edit;
+        }
 
         auto* colorLabel = new QLabel(UiText(program_, "dlg.131.label.font_color"), this);
         colorButton_ = new QPushButton(this);
@@ -55,12 +65,12 @@ public:
         colorButton_->setAccessibleName(colorLabel->text().remove(QLatin1Char('&')));
         colorButton_->setFixedSize(48, 22);
         colorButton_->setAutoDefault(false);
-        colorButton_->setStyleSheet(ColorStyle(color_));
         colorLabel->setBuddy(colorButton_);
+        ShowColor();
         connect(colorButton_, &QPushButton::clicked, this, [this] {
             if (std::optional<ColorRef> c = ChooseColor(program_, this, color_)) {
                 color_ = *c;
-                colorButton_->setStyleSheet(ColorStyle(color_));
+                ShowColor();
             }
         });
 
@@ -88,11 +98,23 @@ public:
     ChosenFont chosen() const { return {SliderFontOf(fonts_->currentFont(), base_), color_}; }
 
 private:
+    void ShowColor() {
+        colorButton_->setStyleSheet(ColorStyle(color_));
+        if (sample_) {
+            QPalette palette = sample_->palette();
+            palette.setColor(QPalette::Text, ToQColor(color_));
+            if (background_) palette.setColor(QPalette::Base, ToQColor(*background_));
+            sample_->setPalette(palette);
+        }
+    }
+
     Program& program_;
     SliderFont base_;
     ColorRef color_;
+    std::optional<ColorRef> background_;
     QFontDialog* fonts_ = nullptr;
     QPushButton* colorButton_ = nullptr;
+    QLineEdit* sample_ = nullptr;
 };
 
 }  // namespace
@@ -111,8 +133,9 @@ SliderFont SliderFontOf(const QFont& font, const SliderFont& base) {
 }
 
 std::optional<ChosenFont> ChooseSliderFont(Program& program, QWidget* owner,
-                                           const ChosenFont& start) {
-    SliderFontChooser chooser(program, owner, start);
+                                           const ChosenFont& start,
+                                           std::optional<ColorRef> background) {
+    SliderFontChooser chooser(program, owner, start, background);
     if (chooser.exec() != QDialog::Accepted) return std::nullopt;
     return chooser.chosen();
 }

@@ -21,8 +21,9 @@ class Program;
 SliderFont SliderFontOf(const QFont& font, const SliderFont& base);
 
 // Runs the chooser over `owner` starting from `start`; the font and colour chosen, nothing
-// when cancelled.
+// when cancelled. The sample shows the text on `background` when there is one.
 std::optional<ChosenFont> ChooseSliderFont(Program& program, QWidget* owner,
-                                           const ChosenFont& start);
+                                           const ChosenFont& start,
+                                           std::optional<ColorRef> background);
 
 }  // namespace pelvano

@@ -448,7 +448,7 @@ void SliderPropertyDialog::ChooseFont() {
         start = {program_.sliders.defs[choice_ - 1].font,
                  program_.sliders.defs[choice_ - 1].textColor};
     }
-    if (std::optional<ChosenFont> chosen = ChooseSliderFont(program_, this, start)) {
+    if (std::optional<ChosenFont> chosen = ChooseSliderFont(program_, this, start, background_)) {
         font_ = *chosen;
         UpdatePreview();
     }
