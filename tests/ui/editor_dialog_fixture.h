@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +191,10 @@ inline void WhenShown(const QString& name, std::function<void(QWidget&)> act) {
         timer->stop();
         timer->deleteLater();
         act(*modal);
+        // A failed check inside `act` returns early; the dialog must still go.
+        if (QTest::currentTestFailed()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Rejected);
+        }
     });
     timer->start(5);
 }
