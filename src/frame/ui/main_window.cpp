@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "files/ui/voice_player.h"
 #include "frame/commands.h"
 #include "frame/main_window_rules.h"
 #include "frame/menu_layout.h"
@@ -85,6 +86,8 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
     };
     h.undoRedo = [this](bool, bool) { ApplyCommandStates(); };
     h.playbackLock = [this](bool locked) { SetPlaybackLock(locked); };
+    voicePlayer_ = new VoicePlayer(program_, this);
+    h.playSound = [this](const std::filesystem::path& file) { voicePlayer_->Play(file); };
     h.projectChoice = [self = QPointer<MainWindow>(this)](std::u16string_view name) {
         if (self) RunProjectChoice(self->program_, name);
     };

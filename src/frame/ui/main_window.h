@@ -18,6 +18,7 @@ class QtHost;
 class MenuBar;
 class PaneFrame;
 class ToolBar;
+class VoicePlayer;
 struct MenuChoice;
 
 class MainWindow : public QMainWindow {
@@ -61,6 +62,8 @@ private:
     PaneFrame* frame_ = nullptr;
     ToolBar* toolBar_ = nullptr;
     QMenu* referenceDropDown_ = nullptr;
+    // Plays the voices listened to (試聴) in the mode-switch dialog.
+    VoicePlayer* voicePlayer_ = nullptr;
     EditingArea poseArea_;
     EditingArea motionArea_;
     bool locked_ = false;
