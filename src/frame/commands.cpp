@@ -148,6 +148,7 @@ constexpr std::array kCommands = {
     CommandRow{kCmdVersion, kNoGuard, nullptr, kDlgVersion},
     CommandRow{kCmdFirmwareUpdate, kNoGuard, [](Program& p) { FirmwareUpdateCommand(p); }, 0},
     CommandRow{kCmdStatusWindow, kNoGuard, ToggleStatusWindow, 0},
+    CommandRow{kCmdVirtualController, kNoGuard, nullptr, kDlgVirtualController},
     CommandRow{kCmdImportOldMotion, kAskDiscard,
                [](Program& p) { ImportOldMotion(p, MsgOwner::MainWindow); }, 0},
 };

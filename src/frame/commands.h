@@ -57,6 +57,7 @@ enum CommandId : int {
     kCmdImportOldMotion = 40117,
     kCmdRecentProjectFirst = 40131,  // + i, i 0-31
     kCmdStatusWindow = 40906,        // shows or hides the status window while online
+    kCmdVirtualController = 40960,
 };
 
 // Dialog resource ids the commands open through Host::RunDialog.
@@ -69,6 +70,8 @@ enum DialogId : int {
     kDlgNewProject = 150,
     kDlgStartupChoice = 155,
     kDlgVersion = 157,
+    // The virtual controller panel (not modal: running it shows the panel and returns).
+    kDlgVirtualController = 960,
 };
 
 enum class CommandResult {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "board/ui/cpu_settings_dialog.h"
+#include "board/ui/virtual_pad_panel.h"
 #include "files/ui/display_settings_dialog.h"
 #include "files/ui/mode_switch_dialog.h"
 #include "files/ui/version_dialog.h"
@@ -36,6 +37,10 @@ void RegisterProgramDialogs(Program& program, QtHost& host) {
                    [&program](QWidget* owner) { return RunReferencePoseDialog(program, owner); });
     host.SetDialog(kDlgCpuSettings,
                    [&program](QWidget* owner) { return RunCpuSettingsDialog(program, owner); });
+    host.SetDialog(kDlgVirtualController, [&program](QWidget* owner) {
+        VirtualPadPanel::Open(program, owner);
+        return 1;
+    });
 }
 
 }  // namespace pelvano
