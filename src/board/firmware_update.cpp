@@ -100,8 +100,11 @@ void FirmwareRun::WaitForRestart() {
     Host& host = program_.host();
     bool wentAway = false;
     bool back = false;
+    const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < kRestartAttempts && !back; ++n) {
-        board.Pause(1000ms);
+        const std::chrono::milliseconds pause =
+            RestartPause(start, n, std::chrono::steady_clock::now());
+        if (pause > 0ms) board.Pause(pause);
         back = OpenLink(board);
         if (!back) wentAway = true;
         host.ProgressBar(n * 100 / (kRestartAttempts - 1));
@@ -162,6 +165,15 @@ void FirmwareRun::Run() {
 }
 
 }  // namespace
+
+std::chrono::milliseconds RestartPause(std::chrono::steady_clock::time_point start, int n,
+                                       std::chrono::steady_clock::time_point now) {
+    const auto due = start + (n + 1) * kRestartInterval;
+    if (due <= now) return 0ms;
+    // Rounded up, so that the attempt never comes early.
+    return std::chrono::ceil<std::chrono::milliseconds>(due - now);
+}
+
 
 std::u16string FirmwareVersionText(const RomSettings& settings) {
     return FormatText(u"ver %.3f (%d)", {settings.firmwareVersion / 256.0,

@@ -3,6 +3,7 @@
 // erases the settings-and-motion area, which the firmware command then writes again.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ inline constexpr int kMsgFirmwareErasing = 335;
 
 // The restart wait: this many attempts to open the board, a second apart.
 inline constexpr int kRestartAttempts = 16;
+inline constexpr std::chrono::milliseconds kRestartInterval{1000};
+
+// How long to sleep before restart attempt `n` (0-15) when the wait began at `start`: attempt
+// n is due (n + 1) s after the start, counted on the wall clock, so a failed open that took
+// its own time-out does not stretch the wait beyond about 16 s. Zero when it is already due.
+std::chrono::milliseconds RestartPause(std::chrono::steady_clock::time_point start, int n,
+                                       std::chrono::steady_clock::time_point now);
 
 // "ver %.3f (%d)": the firmware version and build.
 std::u16string FirmwareVersionText(const RomSettings& settings);

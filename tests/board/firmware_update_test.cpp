@@ -169,5 +169,30 @@ TEST_F(FirmwareTest, CancelSkipsTheRestartSilently) {
     EXPECT_EQ(PeekU32(0x10000), 0xFFFFFFFFu);  // nothing was programmed
 }
 
+// The restart wait runs on the wall clock: attempt n is due n + 1 seconds after the start,
+// and an open that spent its own time-out shortens the next pause instead of adding to it.
+TEST(RestartWait, AttemptsAreDueOnTheWallClock) {
+    const auto start = std::chrono::steady_clock::time_point{} + 50s;
+    struct Case {
+        int attempt;
+        std::chrono::milliseconds elapsed;  // since the start, when the pause is asked for
+        std::chrono::milliseconds pause;
+    };
+    const Case cases[] = {
+        {0, 0ms, 1000ms},     // the first attempt a second after the restart command
+        {1, 1000ms, 1000ms},  // an open that failed at once
+        {2, 2600ms, 400ms},   // an open that waited 600 ms for its time-out
+        {3, 4200ms, 0ms},     // one that took longer than the interval: at once
+        {15, 15999ms, 1ms},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RestartPause(start, c.attempt, start + c.elapsed), c.pause) << c.attempt;
+    }
+    // Sixteen attempts each taking a 600 ms time-out still end after 16 s.
+    auto now = start;
+    for (int n = 0; n < kRestartAttempts; ++n) now += RestartPause(start, n, now) + 600ms;
+    EXPECT_EQ(now - start, 16600ms);
+}
+
 }  // namespace
 }  // namespace pelvano
