@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/board_memory.h"
+#include "board/rom_image.h"
 #include "board/settings_encoding.h"
 #include "frame/messages.h"
 #include "frame/program.h"
@@ -110,6 +111,13 @@ bool ReadBoardSettings(BoardState& board, RomSettings& s, std::u16string* robotN
 
 bool ApplySettingsToRam(Program& program, const RomSettings& s) {
     BoardState& board = program.board;
+    // The devices that fit are applied; the user learns that the others are left out (before
+    // the link is taken, so that the connection goes on while the message shows).
+    const DeviceTableImage table = EncodeDeviceTableRam(s);
+    if (table.truncated) {
+        ShowMessage(program, kMsgTooManyDevices, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::Current);
+    }
     LinkGuard guard;
     if (WaitForLink(board, guard) != 1) {
         if (board.playState.load() == kPlayIdle) {
@@ -142,7 +150,6 @@ bool ApplySettingsToRam(Program& program, const RomSettings& s) {
     // to it only once all of it arrived: the board never runs on a half-written table.
     const uint32_t buffer =
         board.deviceBuffer.load() == kDeviceBuffer1 ? kDeviceBuffer0 : kDeviceBuffer1;
-    const DeviceTableImage table = EncodeDeviceTableRam(s);
     const auto size = static_cast<uint32_t>(table.bytes.size());
     std::copy(table.bytes.begin(), table.bytes.end(), image.begin() + buffer);
     bool tableSent = true;

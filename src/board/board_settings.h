@@ -20,7 +20,8 @@ bool ReadBoardSettings(BoardState& board, RomSettings& settings,
 
 // Writes the basic block, interpolation, servo records and device table into board RAM and
 // switches the board to the new device table. True when every batch was accepted. Shows
-// message 110 when the link cannot be had (unless a motion plays).
+// message 110 when the link cannot be had (unless a motion plays), and message 228 when the
+// devices overflow the 512-byte table buffer (those that fit are applied).
 bool ApplySettingsToRam(Program& program, const RomSettings& settings);
 
 }  // namespace pelvano

@@ -93,8 +93,8 @@ int DeviceRecordLength(const DeviceEntry& d) {
 }
 
 DeviceTableImage EncodeDeviceTableRam(const RomSettings& settings) {
-    // Records stay below 512 bytes with the closing word: 509 bytes of records at most.
-    return EncodeDeviceTable(settings, static_cast<int>(board::kDeviceBufferSize) - 1 - 2);
+    // The records and the closing word fill at most the 512-byte buffer.
+    return EncodeDeviceTable(settings, static_cast<int>(board::kDeviceBufferSize) - 2);
 }
 
 DeviceTableImage EncodeDeviceTableRom(const RomSettings& settings) {

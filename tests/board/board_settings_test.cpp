@@ -111,19 +111,23 @@ DeviceEntry Sized(int size) {
     return d;
 }
 
-TEST_F(BoardSettingsTest, TableOf511BytesFitsAndOneMoreByteDoesNot) {
+// A table filling its 512-byte buffer exactly goes to the board whole; one byte more and the
+// last device is left out with message 228, never silently.
+TEST_F(BoardSettingsTest, TableOf512BytesFitsAndOneMoreByteIsReported) {
     RomSettings s;
     s.devices[0] = Sized(264);
-    s.devices[1] = Sized(245);  // 509 bytes of records and the closing word
+    s.devices[1] = Sized(246);  // 510 bytes of records and the closing word
     ASSERT_TRUE(ApplySettingsToRam(program, s));
-    EXPECT_EQ(Peek(kDeviceBuffer1, 511), EncodeDeviceTableRam(s).bytes);
+    EXPECT_EQ(Peek(kDeviceBuffer1, 512), EncodeDeviceTableRam(s).bytes);
+    EXPECT_TRUE(host.messageIds().empty());
     RomSettings back;
     ASSERT_TRUE(Read(back));
     EXPECT_EQ(PresentDeviceCount(back), 2);
     EXPECT_EQ(back.devices[1], s.devices[1]);
 
-    s.devices[1] = Sized(246);
+    s.devices[1] = Sized(247);
     ASSERT_TRUE(ApplySettingsToRam(program, s));
+    EXPECT_EQ(host.messageIds(), std::vector<int>{228});
     EXPECT_EQ(PeekU16(kDeviceBuffer0 + 264), 0);
     ASSERT_TRUE(Read(back));
     EXPECT_EQ(PresentDeviceCount(back), 1);

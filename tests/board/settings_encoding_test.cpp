@@ -67,18 +67,24 @@ TEST(SettingsEncoding, DeviceTableRecordsThenZeroWord) {
     EXPECT_EQ(EncodeDeviceTableRom(s).bytes, t.bytes);
 }
 
-TEST(SettingsEncoding, RamTableStaysBelowItsBuffer) {
-    RomSettings s;
-    s.devices[0] = Device(264, 0);
-    s.devices[1] = Device(245, 0);  // 509 bytes of records: a table of 511 bytes
-    DeviceTableImage t = EncodeDeviceTableRam(s);
-    EXPECT_EQ(t.bytes.size(), 511u);
-    EXPECT_EQ(t.devices, 2);
-    s.devices[1] = Device(246, 0);  // the table would reach 512 bytes
-    t = EncodeDeviceTableRam(s);
-    EXPECT_EQ(t.bytes.size(), 266u);
-    EXPECT_EQ(t.devices, 1);
-    EXPECT_TRUE(t.truncated);
+// Records and the closing word fill the 512-byte buffer at most; a device that would not
+// fit is left out and the table says so.
+TEST(SettingsEncoding, RamTableFillsItsBufferAtMost) {
+    struct Case {
+        int second;  // the size of the second record after one of 264 bytes
+        size_t bytes;
+        int devices;
+    };
+    const Case cases[] = {{245, 511, 2}, {246, 512, 2}, {247, 266, 1}};
+    for (const Case& c : cases) {
+        RomSettings s;
+        s.devices[0] = Device(264, 0);
+        s.devices[1] = Device(c.second, 0);
+        const DeviceTableImage t = EncodeDeviceTableRam(s);
+        EXPECT_EQ(t.bytes.size(), c.bytes) << c.second;
+        EXPECT_EQ(t.devices, c.devices) << c.second;
+        EXPECT_EQ(t.truncated, c.devices == 1) << c.second;
+    }
 }
 
 TEST(SettingsEncoding, RomTableHoldsUpTo1023BytesOfRecords) {
