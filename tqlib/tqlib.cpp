@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tqlib/flash_store.h"
 #include "tqlib/link_frame.h"
 #include "tqlib/transport.h"
 
@@ -27,6 +28,9 @@ TqLink::TqLink(TqOptions options)
     if (options_.board == "embedded") {
         board_ = std::make_shared<vboard::Board>(options_.embeddedBoard);
         transport_ = std::make_unique<EmbeddedTransport>(board_);
+        if (!options_.embeddedFlash.empty()) {
+            store_ = std::make_unique<FlashStore>(options_.embeddedFlash);
+        }
     } else {
         // An unknown or non-loopback setting leaves no transport: tqOpen then finds no board.
         transport_ = MakeSocketTransport(options_.board, options_.replyTimeout);
@@ -39,7 +43,9 @@ TqLink::TqLink(TqOptions options, std::shared_ptr<vboard::Board> board)
       board_(std::move(board)),
       transport_(std::make_unique<EmbeddedTransport>(board_)),
       decoder_(std::make_unique<FrameDecoder>()) {
+    // The caller's board keeps its flash where the caller wants it.
     options_.board = "embedded";
+    options_.embeddedFlash.clear();
 }
 
 TqLink::~TqLink() { tqClose(); }
@@ -80,6 +86,12 @@ bool TqLink::Exchange(std::uint8_t type, const std::vector<std::uint8_t>& payloa
 
 int TqLink::tqOpen(int vendor, int product, int packetSize, int packetMask) {
     tqClose();
+    lastError_.clear();
+    problem_ = Problem::kNone;
+    if (store_ && !store_->Acquire(*board_, lastError_)) {
+        problem_ = store_->inUse() ? Problem::kBoardInUse : Problem::kFlashFile;
+        return 0;
+    }
     if (!transport_ || !transport_->Connect()) return 0;
     std::vector<std::uint8_t> payload;
     for (int value : {vendor, product, packetSize, packetMask}) {
@@ -105,6 +117,12 @@ void TqLink::tqClose() {
     }
     open_ = false;
     if (transport_) transport_->Disconnect();
+    if (store_) store_->Release(*board_);
+}
+
+void TqLink::KeepFlash() {
+    // A failed write stays pending: the next exchange or the close tries again.
+    if (store_ && !store_->Save(*board_, false, lastError_)) problem_ = Problem::kFlashFile;
 }
 
 void TqLink::tqWriteInit() {
@@ -151,6 +169,7 @@ int TqLink::tqWriteExec() {
     std::uint8_t type = 0;
     std::vector<std::uint8_t> reply;
     if (!Exchange(kWrite, payload, options_.sendAttempts, type, reply)) return 0;
+    KeepFlash();
     if (type == kAck) return 1;
     // A board that no longer knows us (it restarted) ends the link.
     if (type == kRefuse && !reply.empty() &&
@@ -214,8 +233,11 @@ int TqLink::tqReadExec(int tag) {
     if (!open_ || !request || request->bad) return 0;
     std::uint8_t type = 0;
     std::vector<std::uint8_t> reply;
-    if (!Exchange(kPoll, {static_cast<std::uint8_t>(tag)}, options_.sendAttempts, type, reply) ||
-        type != kAnswer) {
+    const bool answered =
+        Exchange(kPoll, {static_cast<std::uint8_t>(tag)}, options_.sendAttempts, type, reply);
+    // The flash work the board finished shows here first.
+    KeepFlash();
+    if (!answered || type != kAnswer) {
         if (type == kRefuse && !reply.empty() &&
             reply[0] == static_cast<std::uint8_t>(vboard::Refusal::kNotOpen)) {
             Fail();

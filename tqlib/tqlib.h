@@ -61,14 +61,19 @@ struct TqOptions {
     int sendAttempts = 2;
     // How the embedded board is made when the link creates it itself.
     vboard::BoardConfig embeddedBoard;
+    // The file that keeps the embedded board's flash across runs (flash_store.h); empty: the
+    // board starts blank and forgets everything with the link.
+    std::string embeddedFlash;
 
-    // board from PELVANO_BOARD (default "embedded"), replyTimeout from
-    // PELVANO_BOARD_TIMEOUT_MS when set.
+    // board from PELVANO_BOARD (default "embedded"; "embedded:PATH" also names the flash
+    // file), embeddedFlash from PELVANO_BOARD_FLASH ("none": kept in memory only), else the
+    // user's state folder; replyTimeout from PELVANO_BOARD_TIMEOUT_MS when set.
     static TqOptions FromEnvironment();
 };
 
 class Transport;
 class FrameDecoder;
+class FlashStore;
 
 class TqLink {
 public:
@@ -125,6 +130,12 @@ public:
     // tools drive it through its control calls (reset, mode switch, controller, faults, clock).
     vboard::Board* EmbeddedBoard() const { return board_.get(); }
     const TqOptions& Options() const { return options_; }
+    // Why the last tqOpen found no board when the link itself knows: the embedded board is in
+    // use by another program (the detail names its flash file), or its flash file cannot be
+    // used (the detail says why). Also set by a failed save of the flash file.
+    enum class Problem { kNone, kBoardInUse, kFlashFile };
+    Problem LastProblem() const { return problem_; }
+    const std::string& LastError() const { return lastError_; }
 
     // One raw exchange with no board work (a 16-byte echo frame): the floor against which
     // benchmarks measure the calls. Nonzero when it was answered.
@@ -152,12 +163,17 @@ private:
     bool Exchange(std::uint8_t type, const std::vector<std::uint8_t>& payload, int attempts,
                   std::uint8_t& replyType, std::vector<std::uint8_t>& reply);
     void Fail();
+    // Writes the embedded board's changed flash to its file (throttled).
+    void KeepFlash();
 
     TqOptions options_;
     std::unique_ptr<std::array<std::uint8_t, kImageSize>> image_;
     std::shared_ptr<vboard::Board> board_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<FrameDecoder> decoder_;
+    std::unique_ptr<FlashStore> store_;
+    std::string lastError_;
+    Problem problem_ = Problem::kNone;
     std::uint8_t nextSequence_ = 0;
     bool open_ = false;
 

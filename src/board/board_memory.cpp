@@ -6,6 +6,7 @@
 
 #include "frame/messages.h"
 #include "frame/program.h"
+#include "frame/text.h"
 #include "tqlib/tqlib.h"
 
 namespace pelvano {
@@ -117,6 +118,20 @@ bool OpenLink(BoardState& board) {
 }
 
 void CloseLink(BoardState& board) { board.Link().tqClose(); }
+
+int LinkProblemMessage(BoardState& board, std::u16string& detail) {
+    const tq::TqLink& link = board.Link();
+    detail = FromUtf8(link.LastError());
+    switch (link.LastProblem()) {
+        case tq::TqLink::Problem::kBoardInUse:
+            return kMsgBoardInUse;
+        case tq::TqLink::Problem::kFlashFile:
+            return kMsgBoardFlashFile;
+        case tq::TqLink::Problem::kNone:
+            break;
+    }
+    return 0;
+}
 
 std::span<uint8_t> Image(BoardState& board) { return board.Link().tqMemory(); }
 

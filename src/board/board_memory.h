@@ -31,9 +31,15 @@ inline constexpr int kMsgLinkTimeout = 110;
 inline constexpr int kMsgClearFlashState = 291;
 inline constexpr int kMsgWaitFlashState = 292;
 inline constexpr int kMsgWriteExec = 293;
+inline constexpr int kMsgBoardInUse = 906;
+inline constexpr int kMsgBoardFlashFile = 907;
 
 // Opens the board link (tqOpen with the board's four values); false when no board answered.
 bool OpenLink(BoardState& board);
+// Why the last OpenLink found no board, when the link knows: message 906 (the virtual board is
+// in use by another program) or 907 (its flash file cannot be used) with the detail filled
+// in; 0 when the link knows no more than that nothing answered.
+int LinkProblemMessage(BoardState& board, std::u16string& detail);
 void CloseLink(BoardState& board);
 
 // The library's image, indexed by board address.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "board/board_memory.h"
 #include "board/firmware_update.h"
 #include "board/online_session.h"
 #include "board/playback.h"
@@ -67,7 +68,14 @@ void OnlineToggle(Program& program) {
     } else if (BoardOnline(program)) {
         if (!Disconnect(program)) ShowError(program, kMsgDisconnectFailed);
     } else if (!Connect(program)) {
-        ShowError(program, kMsgConnectFailed);
+        // The virtual board in use by another program says so rather than "check the cable".
+        std::u16string detail;
+        if (const int problem = LinkProblemMessage(program.board, detail); problem != 0) {
+            ShowMessage(program, problem, MsgIcon::Error, MsgButtons::Ok, {detail},
+                        MsgOwner::MainWindow);
+        } else {
+            ShowError(program, kMsgConnectFailed);
+        }
     }
 }
 

@@ -23,12 +23,13 @@ inline std::string Quote(const std::string& path) {
     return q + "'";
 }
 
-// Runs pelvano-cli with `arguments` (already quoted for the shell), with no standard input.
+// Runs pelvano-cli with `arguments` (already quoted for the shell), with no standard input,
+// and with `environment` ("NAME=VALUE ...", quoted) added to the test's own.
 // A run that hangs is ended after two minutes (status 124) so that the test fails instead.
-inline CliResult RunCli(const std::string& arguments) {
+inline CliResult RunCli(const std::string& arguments, const std::string& environment = {}) {
     TempDir dir;
     std::string cli = std::string(PELVANO_PROGRAM_DIR) + "/pelvano-cli";
-    std::string command = "timeout -k 5 120 " + Quote(cli) + " " + arguments + " >" + Quote((dir / "out").string()) +
+    std::string command = "env " + environment + " timeout -k 5 120 " + Quote(cli) + " " + arguments + " >" + Quote((dir / "out").string()) +
                           " 2>" + Quote((dir / "err").string()) + " </dev/null";
     CliResult result;
     int raw = std::system(command.c_str());

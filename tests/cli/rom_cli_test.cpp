@@ -74,6 +74,36 @@ TEST_F(RomCli, BoardWriteAsksFirstAndWritesOnlyWhenTold) {
               0);
 }
 
+// The virtual board keeps what was written into it for the next program: written with the
+// project's settings, it answers with the project's robot name (so the editor asks no
+// question when that project connects), and the default board lives in the state folder.
+TEST_F(RomCli, TheVirtualBoardKeepsItsFlashForTheNextProgram) {
+    struct Case {
+        std::string environment;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"PELVANO_BOARD_FLASH=" + Quote((dir / "desk.flash").string()), dir / "desk.flash"},
+        {"PELVANO_BOARD=" + Quote("embedded:" + (dir / "other.flash").string()),
+         dir / "other.flash"},
+        {"-u PELVANO_BOARD_FLASH XDG_STATE_HOME=" + Quote((dir / "state").string()),
+         dir / "state/pelvano/board.flash"},
+    };
+    for (const Case& c : cases) {
+        const CliResult fresh = RunCli("board status", c.environment);
+        ASSERT_EQ(fresh.status, 0) << fresh.err;
+        EXPECT_EQ(json::parse(fresh.out)["robotName"], "KB-TQ220");
+        const CliResult written = RunCli("board write " + project + " --all --yes", c.environment);
+        ASSERT_EQ(written.status, 0) << written.err;
+        EXPECT_TRUE(fs::is_regular_file(c.file)) << c.environment;
+        const CliResult later = RunCli("board status", c.environment);
+        ASSERT_EQ(later.status, 0) << later.err;
+        EXPECT_EQ(json::parse(later.out)["robotName"], "Humanoid20") << c.environment;
+    }
+    // Without a setting every run starts blank, as the tests' own boards do.
+    EXPECT_EQ(json::parse(RunCli("board status").out)["robotName"], "KB-TQ220");
+}
+
 TEST(FirmwareCli, MakeWritesAnImageTheVirtualBoardTakes) {
     TempDir dir;
     const fs::path file = dir / "fw.bin";

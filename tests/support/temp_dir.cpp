@@ -11,6 +11,18 @@
 
 namespace pelvano::test {
 
+namespace {
+
+// Every test program starts with a virtual board that keeps its flash only in memory, so
+// that no test, however it is run, reaches the user's own board file in the state folder.
+// A test that wants a flash file names its own (PELVANO_BOARD_FLASH or "embedded:PATH").
+struct NoUserBoardFile {
+    NoUserBoardFile() { ::setenv("PELVANO_BOARD_FLASH", "none", 1); }
+};
+const NoUserBoardFile kNoUserBoardFile;
+
+}  // namespace
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "pelvano-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

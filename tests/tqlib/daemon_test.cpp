@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +130,92 @@ TEST(Daemon, ServesTheLinkAndKeepsItsFlashAcrossRestarts) {
             EXPECT_NE(next.Control("running"), "") << i;
         }
     }
+}
+
+// The board inside a program keeps its flash in a file as the daemon does: written while the
+// link works, read by the next program, and used by one program at a time.
+TEST(EmbeddedFlashFile, KeepsTheFlashAcrossProgramsOneAtATime) {
+    pelvano::test::TempDir dir;
+    TqOptions options;
+    options.embeddedFlash = (dir / "state/pelvano/board.flash").string();
+    std::vector<std::uint8_t> page(512);
+    for (int i = 0; i < 512; ++i) page[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    {
+        TqLink link(options);
+        ASSERT_NE(Open(link), 0);
+        TqLink other(options);
+        EXPECT_EQ(Open(other), 0);
+        EXPECT_EQ(other.LastProblem(), TqLink::Problem::kBoardInUse);
+        EXPECT_EQ(other.LastError(), options.embeddedFlash);
+
+        ASSERT_TRUE(Register(link, kFlashRequestArea, 1, {{0x200000, 16}}));
+        ASSERT_NE(Write(link, {{0x18000, 0}}), 0);
+        ASSERT_EQ(WaitFlash(link, 1), vboard::kFlashDone);
+        std::copy(page.begin(), page.end(), link.tqMemory().data() + 0x18200);
+        StoreU16(link.tqMemory().data() + vboard::kFlashState, 0);
+        ASSERT_NE(Write(link, {{static_cast<int>(vboard::kFlashState), 2}}), 0);
+        ASSERT_NE(Write(link, {{0x18200, 512}}), 0);
+        ASSERT_EQ(WaitFlash(link, 1), vboard::kFlashDone);
+        link.tqClose();
+        // Closed, the board is free for the other program, which sees the new flash.
+        ASSERT_NE(Open(other), 0);
+        ASSERT_TRUE(Register(other, kRequestArea, 17, {{0x18200, 512}}));
+        ASSERT_NE(other.tqReadExec(17), 0);
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), other.tqMemory().data() + 0x18200));
+    }
+    // A later program starts on the same flash.
+    TqLink later(options);
+    ASSERT_NE(Open(later), 0);
+    ASSERT_TRUE(Register(later, kRequestArea, 17, {{0x18200, 512}}));
+    ASSERT_NE(later.tqReadExec(17), 0);
+    EXPECT_TRUE(std::equal(page.begin(), page.end(), later.tqMemory().data() + 0x18200));
+    // A file that is no flash file is reported, never overwritten.
+    later.tqClose();
+    pelvano::test::WriteBytes(options.embeddedFlash, "not a flash file");
+    TqLink damaged(options);
+    EXPECT_EQ(Open(damaged), 0);
+    EXPECT_EQ(damaged.LastProblem(), TqLink::Problem::kFlashFile);
+    EXPECT_EQ(pelvano::test::ReadBytes(options.embeddedFlash), "not a flash file");
+}
+
+// Where the setting puts the board's flash: the user's state folder by default, another file
+// on request, or nowhere.
+TEST(EmbeddedFlashFile, SettingChoosesTheFile) {
+    struct Case {
+        const char* board;
+        const char* flash;
+        const char* state;
+        std::string file;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "/xdg/state", "/xdg/state/pelvano/board.flash"},
+        {nullptr, nullptr, nullptr, "/home/robo/.local/state/pelvano/board.flash"},
+        {"embedded", "/tmp/b.flash", "/xdg/state", "/tmp/b.flash"},
+        {"embedded:/srv/desk.flash", "/tmp/b.flash", nullptr, "/srv/desk.flash"},
+        {nullptr, "none", "/xdg/state", ""},
+        {"unix:/tmp/sock", nullptr, "/xdg/state", ""},
+    };
+    const auto set = [](const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const Case& c : cases) {
+        set("PELVANO_BOARD", c.board);
+        set("PELVANO_BOARD_FLASH", c.flash);
+        set("XDG_STATE_HOME", c.state);
+        ::setenv("HOME", "/home/robo", 1);
+        const TqOptions options = TqOptions::FromEnvironment();
+        EXPECT_EQ(options.embeddedFlash, c.file) << (c.board ? c.board : "-");
+        EXPECT_EQ(options.board.substr(0, 8), c.board && c.board[0] == 'u' ? "unix:/tm" : "embedded");
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("PELVANO_BOARD", "embedded", 1);
+    ::setenv("PELVANO_BOARD_FLASH", "none", 1);
+    ::unsetenv("XDG_STATE_HOME");
 }
 
 TEST(Daemon, StaysOnLoopback) {

@@ -12,6 +12,7 @@
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "board/rom_settings.h"
+#include "frame/messages.h"
 #include "frame/paths.h"
 #include "frame/program.h"
 #include "frame/text.h"
@@ -35,7 +36,14 @@ public:
         BoardState& board = program_.board;
         open_ = OpenLink(board);
         board.onlineWanted.store(open_);
-        if (!open_) std::cerr << "pelvano-cli: no board answered on " << BoardSetting() << "\n";
+        if (!open_) {
+            std::u16string detail;
+            if (const int problem = LinkProblemMessage(board, detail); problem != 0) {
+                ShowMessage(program_, problem, MsgIcon::Error, MsgButtons::Ok, {detail});
+            } else {
+                std::cerr << "pelvano-cli: no board answered on " << BoardSetting() << "\n";
+            }
+        }
     }
     ~BoardSession() {
         program_.board.onlineWanted.store(false);
