@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,43 @@
 
 using namespace pelvano;
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: pelvano [PROJECT.rpj]\n"
+    "The motion editor for small humanoid robots with the KB-TQ220 robot CPU board.\n"
+    "\n"
+    "  PROJECT.rpj   the robot project to open; without it the last project used, else the\n"
+    "                temporary project\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  PELVANO_BOARD        where the board is: embedded (the virtual board, default),\n"
+    "                       embedded:FILE, unix:PATH or tcp:127.0.0.1:PORT\n"
+    "  PELVANO_BOARD_FLASH  the file that keeps the virtual board's flash (default\n"
+    "                       $XDG_STATE_HOME/pelvano/board.flash; none: memory only)\n";
+
+// --help and --version, answered before any window system is needed. Only as the one
+// argument: anything else is a project path.
+bool AnswerInformationOption(int argc, char** argv) {
+    if (argc != 2) return false;
+    const std::string option = argv[1];
+    if (option == "--help" || option == "-h") {
+        std::fputs(kHelp, stdout);
+        return true;
+    }
+    if (option == "--version") {
+        std::printf("pelvano %s\n", PELVANO_VERSION);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (AnswerInformationOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     // Files are written with a decimal point whatever the user's number format is.
     std::setlocale(LC_NUMERIC, "C");
@@ -36,11 +73,11 @@ int main(int argc, char** argv) {
     program.skins.SetDecoder(std::make_shared<QtImageDecoder>());
     // Qt's own dialogs (file dialogs, standard buttons) in the interface's language.
     QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_") +
-                         QString::fromLatin1(program.resources().Language().data(),
-                                             static_cast<qsizetype>(
-                                                 program.resources().Language().size())),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (qtTexts.load(
+            QStringLiteral("qtbase_") +
+                QString::fromLatin1(program.resources().Language().data(),
+                                    static_cast<qsizetype>(program.resources().Language().size())),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTexts);
     }
     RegisterProgramDialogs(program, host);

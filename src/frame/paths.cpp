@@ -89,7 +89,23 @@ fs::path FolderOf(const fs::path& file) {
     return (ec ? folder : absolute).lexically_normal();
 }
 
+fs::path ProgramFolderBeside(const fs::path& binaryFolder) {
+    std::error_code ec;
+    // A build folder holds the data beside the binaries.
+    if (fs::is_regular_file(binaryFolder / "tavo_resource.ini", ec)) return binaryFolder;
+    const fs::path installed = (binaryFolder / ".." / "share" / "pelvano").lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed;
+    return binaryFolder;
+}
+
 fs::path RunningProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return ProgramFolderBeside(exe.parent_path());
+}
+
+fs::path RunningBinaryFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return fs::current_path(ec);

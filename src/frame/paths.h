@@ -28,8 +28,14 @@ std::u16string MakeProjectRelativePath(const fs::path& projectFolder, const fs::
 // directory; a name with no folder part gives the current folder.
 fs::path FolderOf(const fs::path& file);
 
-// The folder of the running program file.
+// The program folder (string-table settings, robot models, skins, the temporary project) for
+// binaries in `binaryFolder`: that folder itself when it holds "tavo_resource.ini" (a build
+// folder), else ../share/pelvano beside it (an installed copy), else the folder itself.
+fs::path ProgramFolderBeside(const fs::path& binaryFolder);
+// The program folder of the running program file.
 fs::path RunningProgramFolder();
+// The folder of the running program file itself (where the other programs are).
+fs::path RunningBinaryFolder();
 
 // Per-user data folder ($XDG_DATA_HOME/pelvano, else ~/.local/share/pelvano), for files the
 // program would write into a program folder it may not write to.

@@ -99,8 +99,14 @@ std::unique_ptr<ResourceModule> LoadLanguageLibrary(const std::filesystem::path&
     if (!IsPlainLibraryName(name) || programFolder.empty()) return nullptr;
     // An absolute path: dlopen then opens exactly this file and searches nowhere else.
     std::error_code error;
-    std::filesystem::path file = std::filesystem::absolute(programFolder, error) / ToUtf8(name);
-    if (error || !std::filesystem::is_regular_file(file, error)) return nullptr;
+    const std::filesystem::path folder = std::filesystem::absolute(programFolder, error);
+    if (error) return nullptr;
+    std::filesystem::path file = folder / ToUtf8(name);
+    // An installed copy keeps its libraries in lib/pelvano beside share/pelvano.
+    if (!std::filesystem::is_regular_file(file, error)) {
+        file = (folder / ".." / ".." / "lib" / "pelvano" / ToUtf8(name)).lexically_normal();
+    }
+    if (!std::filesystem::is_regular_file(file, error)) return nullptr;
     auto library = std::make_unique<Library>(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!library->handle()) return nullptr;
     auto tableFunction = reinterpret_cast<PelvanoStringTableFunction>(

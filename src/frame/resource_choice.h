@@ -34,8 +34,9 @@ std::vector<ResourceSetting> ParseResourceSettings(std::string bytes);
 // folder, so they never choose where code is loaded from.
 bool IsPlainLibraryName(std::u16string_view name);
 
-// Loads language library `name` from `programFolder` (never from the working directory or
-// the loader's search path). Null when the name is not plain, the file is missing, or it
+// Loads language library `name` from `programFolder`, or for an installed copy from
+// lib/pelvano beside share/pelvano (never from the working directory or the loader's
+// search path). Null when the name is not plain, the file is missing, or it
 // does not hand over a usable table. The library stays loaded as long as the module lives.
 std::unique_ptr<ResourceModule> LoadLanguageLibrary(const std::filesystem::path& programFolder,
                                                     std::u16string_view name);

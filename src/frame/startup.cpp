@@ -168,7 +168,7 @@ bool LaunchInstance(Program& program, const fs::path& projectPath) {
     if (ec) return false;
     // One argument of its own: no shell sees it, and an absolute path never reads as an
     // option or starts with the quote the new instance would strip.
-    return program.host().StartInstance(RunningProgramFolder() / kProgramFileName,
+    return program.host().StartInstance(RunningBinaryFolder() / kProgramFileName,
                                         {PathToText(absolute.lexically_normal())});
 }
 

@@ -46,5 +46,20 @@ TEST(Paths, FolderOfAFileIsAbsolute) {
     EXPECT_TRUE(FolderOf("sub/p.rpj").is_absolute());
 }
 
+// The program folder beside the binaries: the build folder holds the data next to them, an
+// installed copy in ../share/pelvano.
+TEST(Paths, ProgramFolderIsFoundBesideTheBinaries) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "build/bin");
+    WriteBytes(dir / "build/bin/tavo_resource.ini", "");
+    fs::create_directories(dir / "usr/bin");
+    fs::create_directories(dir / "usr/share/pelvano");
+    fs::create_directories(dir / "loose");
+    EXPECT_EQ(ProgramFolderBeside(dir / "build/bin"), dir / "build/bin");
+    EXPECT_EQ(ProgramFolderBeside(dir / "usr/bin"), dir / "usr/share/pelvano");
+    EXPECT_EQ(ProgramFolderBeside(dir / "loose"), dir / "loose");
+}
+
 }  // namespace
 }  // namespace pelvano

@@ -266,6 +266,19 @@ TEST_F(ResourceChoice, LoadsTheLibraryNamedForTheUserLocale) {
     EXPECT_EQ(Choose(0x0411), "none");  // ja.so does not exist: the built-in table stays
 }
 
+// An installed copy: the settings file in share/pelvano, the library in lib/pelvano.
+TEST_F(ResourceChoice, InstalledLibraryIsFoundInLibPelvano) {
+    const std::filesystem::path share = root / "usr/share/pelvano";
+    const std::filesystem::path lib = root / "usr/lib/pelvano";
+    std::filesystem::create_directories(share);
+    std::filesystem::create_directories(lib);
+    CopyLibraryTo(lib);
+    WriteIni(share, "LCID_RESOURCE:[0x0409]-[[libpelvano_strings_en.so]]\n");
+    auto module = ChooseResourceModule(start, share, 0x0409);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->Language(), "en");
+}
+
 TEST_F(ResourceChoice, NothingWithoutAMatchingLine) {
     CopyLibraryTo(program);
     EXPECT_EQ(Choose(0x0409), "none");

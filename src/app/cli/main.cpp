@@ -1,5 +1,6 @@
 // pelvano-cli: headless access to the editor's core for scripting and classrooms.
 #include <clocale>
+#include <string>
 
 #include "app/cli/commands.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     CLI::App app{"Pelvano command-line tool for KB-TQ220 robot projects"};
+    app.set_version_flag("--version", std::string("pelvano-cli ") + PELVANO_VERSION);
     app.require_subcommand(1);
     int status = 0;
     pelvano::cli::AddProjectCommands(app, status);
