@@ -80,6 +80,18 @@ void Board::SetBattery(int millivolts) {
     impl_->UpdateBoardWords();
 }
 
+void Board::SetDigitalInputs(std::uint8_t busAddress, std::uint16_t bits) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->CatchUp();
+    impl_->bus.SetDigitalInputs(busAddress, bits);
+}
+
+void Board::SetAnalogInput(std::uint8_t busAddress, int channel, int raw) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->CatchUp();
+    impl_->bus.SetAnalogInput(busAddress, channel, raw);
+}
+
 RunningInfo Board::Running() {
     std::lock_guard lock(impl_->mutex);
     impl_->CatchUp();

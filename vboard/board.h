@@ -19,6 +19,15 @@
 
 namespace vboard {
 
+// An expansion board plugged into the QDBUS, answering at its bus address.
+struct AttachedDevice {
+    std::uint16_t type = 0;  // 0x0100 KB-QD510, 0x0400 KB-QD540, 0x0700 KB-QD570, 0x0800 KB-QD580
+    std::uint8_t busAddress = 0;
+};
+
+// The four expansion boards of a fresh virtual board, each at its usual address.
+std::vector<AttachedDevice> DefaultAttachedDevices();
+
 struct BoardConfig {
     // Robot name of a fresh board whose ROM is blank (at most 15 bytes in CP932).
     std::string robotName = "KB-TQ220";
@@ -35,6 +44,8 @@ struct BoardConfig {
     // Seed of the voltage noise and the fault dice.
     std::uint32_t seed = 1;
     FaultConfig faults;
+    // The boards on the expansion bus; a device-table entry with no board here gets no answer.
+    std::vector<AttachedDevice> devices = DefaultAttachedDevices();
 };
 
 // One range of a write batch as the board receives it: length 0 with no data is an erase.
@@ -72,6 +83,16 @@ struct ControllerState {
     std::uint16_t mapMode[4] = {0, 0, 0, 0};
 };
 
+// One entry of the device table the board serves, as it served it in the last period.
+struct DeviceReport {
+    std::uint16_t type = 0;
+    std::uint8_t busAddress = 0;
+    bool answering = false;  // a board of this type answers at this address
+    // KB-QD510/580: the eight raw channel readings; KB-QD570: the inputs of channels 0-15 and
+    // the outputs it drives; KB-QD540: PSC0, DUTY0, PSC1, DUTY1, SEL0, SEL1.
+    std::vector<int> values;
+};
+
 // What the board is doing, for tests and the control interface.
 struct RunningInfo {
     bool present = true;   // answering the link (false while restarting)
@@ -87,6 +108,14 @@ struct RunningInfo {
     std::uint16_t flashState = 0;
     std::vector<std::uint32_t> motionsStarted;  // start addresses in the order they started
     std::vector<int> voicesPlayed;              // voice numbers in the order they played
+    // The supply against the battery thresholds of the basic settings.
+    bool batteryAlarm = false;     // below the alarm voltage
+    bool batteryShutdown = false;  // below the shutdown voltage: servos off, nothing moves
+    // The voice settings the board runs with.
+    bool voiceOutput = false;
+    bool internalAmplifier = false;
+    int amplifierGain = 0;
+    std::vector<DeviceReport> devices;
 };
 
 class BoardImpl;
@@ -122,6 +151,11 @@ public:
     RunningInfo Running();
     // Sets the battery (millivolts); it drains from there.
     void SetBattery(int millivolts);
+    // The inputs of the KB-QD570 at `busAddress` (bit n = channel n high).
+    void SetDigitalInputs(std::uint8_t busAddress, std::uint16_t bits);
+    // The raw reading (0-4095) of channel `channel` of the KB-QD510 or KB-QD580 at
+    // `busAddress`; a negative value returns the channel to its simulation.
+    void SetAnalogInput(std::uint8_t busAddress, int channel, int raw);
     void SetFaults(const FaultConfig& faults);
     FaultConfig Faults();
     // Takes one fault decision for a frame: what the link server does with it.

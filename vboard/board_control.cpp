@@ -71,6 +71,20 @@ std::string Board::Command(const std::string& line) {
         SetBattery(static_cast<int>(number));
         return "ok";
     }
+    long channel = 0, value = 0;
+    if (verb == "digital" && words.size() == 3 && ParseNumber(words[1], number) &&
+        ParseNumber(words[2], value) && number >= 0 && number <= 0xFF && value >= 0 &&
+        value <= 0xFFFF) {
+        SetDigitalInputs(static_cast<std::uint8_t>(number), static_cast<std::uint16_t>(value));
+        return "ok";
+    }
+    if (verb == "analog" && words.size() == 4 && ParseNumber(words[1], number) &&
+        ParseNumber(words[2], channel) && ParseNumber(words[3], value) && number >= 0 &&
+        number <= 0xFF && channel >= 0 && channel <= 7 && value >= -1 && value <= 4095) {
+        SetAnalogInput(static_cast<std::uint8_t>(number), static_cast<int>(channel),
+                       static_cast<int>(value));
+        return "ok";
+    }
     if (verb == "faults" && words.size() <= 2) {
         auto faults = ParseFaults(words.size() == 2 ? words[1] : std::string_view());
         if (!faults) return "error: faults drop=P,corrupt=P,delay=MS,dead=ADDR";
@@ -129,10 +143,22 @@ std::string Board::Command(const std::string& line) {
         for (std::size_t i = 0; i < info.voicesPlayed.size(); ++i) {
             out << (i ? "," : "") << info.voicesPlayed[i];
         }
+        out << " battery="
+            << (info.batteryShutdown ? "shutdown"
+                : info.batteryAlarm  ? "alarm"
+                                     : "ok")
+            << " voiceout=" << info.voiceOutput << " amp=" << info.internalAmplifier
+            << " gain=" << info.amplifierGain << " devices=";
+        for (std::size_t i = 0; i < info.devices.size(); ++i) {
+            const DeviceReport& d = info.devices[i];
+            out << (i ? ";" : "") << Hex(d.type) << "@" << Hex(d.busAddress)
+                << (d.answering ? "" : "!");
+            for (int v : d.values) out << ":" << v;
+        }
         return out.str();
     }
     return "error: unknown command (reset, mode K, pad KEY=V..., plug 0|1, battery MV, "
-           "faults LIST, servo K, running)";
+           "faults LIST, servo K, digital BUS BITS, analog BUS CH RAW, running)";
 }
 
 }  // namespace vboard

@@ -30,7 +30,9 @@ BoardImpl::BoardImpl(BoardConfig cfg)
       noise(config.seed),
       faultDice(config.seed * 7919u + 1u),
       faults(config.faults),
+      bus(config.seed),
       firmware{config.firmwareVersion, config.firmwareBuild} {
+    bus.SetAttached(config.devices);
     Boot();
 }
 
@@ -76,6 +78,9 @@ void BoardImpl::Boot() {
     player.Stop();
     standalone.Stop();
     servoPulses.fill(0);
+    bus.Reset();
+    batteryAlarm = false;
+    batteryShutdown = false;
     poweredSincePeriod = -1;
     lastVoice = 0;
     motionsStarted.clear();
@@ -372,6 +377,13 @@ RunningInfo BoardImpl::Running() const {
     }
     info.modeSwitch = standalone.Active() ? selectedMode : -1;
     info.voice = lastVoice;
+    info.batteryAlarm = batteryAlarm;
+    info.batteryShutdown = batteryShutdown;
+    const std::uint8_t* basic = ram.data() + (kBasicSettings - kRamBase);
+    info.voiceOutput = basic[12] == 1;
+    info.internalAmplifier = (basic[13] & 0x80) != 0;
+    info.amplifierGain = basic[13] & 0x03;
+    info.devices = bus.reports();
     info.statusWord = RamU16(kMotionStatus);
     info.errorCode = RamU16(kErrorCode);
     info.errorAddress = RamU32(kErrorAddress);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vboard/board.h"
+#include "vboard/expansion_bus.h"
 #include "vboard/firmware_image.h"
 #include "vboard/flash.h"
 #include "vboard/memory_map.h"
@@ -86,6 +87,10 @@ public:
     std::mt19937 faultDice;
     FaultConfig faults;
 
+    ExpansionBus bus;
+    bool batteryAlarm = false;
+    bool batteryShutdown = false;
+
     std::array<int, kServoCount> servoPulses{};
     std::int64_t poweredSincePeriod = -1;  // period the servo power went on, -1 off
 
@@ -110,6 +115,7 @@ private:
     void StopEverything();
     void ReportVoice(const std::array<std::int16_t, kAxisCount>& target, int axisCount);
     void ComputeServos();
+    void CheckBattery();
 
 public:
     void UpdateBoardWords();

@@ -27,7 +27,9 @@ double Shape(std::uint8_t type, double u) {
 
 constexpr double kDrainIdle = 1.0;     // millivolts per second
 constexpr double kDrainPowered = 8.0;  // millivolts per second with the servos on
-constexpr double kFlatBattery = 5000.0;
+// The battery drains by itself only this far: above the default alarm voltage, so a board
+// left running for hours stays usable; `battery MV` takes it lower.
+constexpr double kFlatBattery = 6300.0;
 
 }  // namespace
 
@@ -153,11 +155,28 @@ void BoardImpl::UpdateBoardWords() {
     SetRamU16(kMotionStatus, status);
 }
 
+void BoardImpl::CheckBattery() {
+    // Thresholds of 0 are off. Below the shutdown voltage the board protects the battery: the
+    // servos lose power and nothing moves until the supply is back above it.
+    const double alarm = RamU16(kBasicSettings);
+    const double shutdown = RamU16(kBasicSettings + 2);
+    batteryAlarm = alarm > 0 && voltage < alarm;
+    batteryShutdown = shutdown > 0 && voltage < shutdown;
+    if (!batteryShutdown) return;
+    StopEverything();
+    standalone.Stop();
+    SetRamU16(kServoPower, 0);
+    poweredSincePeriod = -1;
+}
+
 void BoardImpl::RunPeriod() {
     ++periodsSinceBoot;
     const double seconds = static_cast<double>(PeriodMicros()) / 1e6;
-    voltage = std::max(kFlatBattery,
-                       voltage - seconds * (poweredSincePeriod >= 0 ? kDrainPowered : kDrainIdle));
+    if (voltage > kFlatBattery) {
+        voltage =
+            std::max(kFlatBattery,
+                     voltage - seconds * (poweredSincePeriod >= 0 ? kDrainPowered : kDrainIdle));
+    }
 
     if (periodsSinceBoot >= bootPeriods) {
         if (standalone.Active()) {
@@ -179,6 +198,8 @@ void BoardImpl::RunPeriod() {
     for (int axis = 0; axis < kAxisCount; ++axis) {
         SetRamU16(kVariables + 2 * axis, static_cast<std::uint16_t>(axes[axis]));
     }
+    bus.Serve(ram, axes, static_cast<double>(periodsSinceBoot) * seconds, seconds);
+    CheckBattery();
     ComputeServos();
     UpdateBoardWords();
 }
