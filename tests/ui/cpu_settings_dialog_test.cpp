@@ -14,9 +14,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <cstdlib>
 
 #include "board/memory_map.h"
+#include "board/ui/device_detail_dialog.h"
 #include "board/ui/device_list_page.h"
+#include "editing/motion.h"
 #include "frame/commands.h"
 #include "settings_dialog_support.h"
 
@@ -259,6 +262,48 @@ private slots:
         QCOMPARE(list->rowCount(), 0);
         // Nothing reached the program's settings without "適用".
         QCOMPARE(PresentDeviceCount(s.program.rom), 0);
+    }
+
+    void liveValuesFollowTheBoardsSensor() {
+        SettingsSession s;
+        QVERIFY(s.GoOnline());
+        CpuSettingsDialog dialog(s.program, nullptr);
+        RomSettings& working = dialog.editor().working();
+        working.devices[0] = DefaultDevice(kDeviceGyro);
+        auto detail = MakeDeviceDetailDialog(s.program, working, 0, kDeviceGyro, nullptr, &dialog);
+        detail->show();
+        auto* accelX = Find<QLabel>(*detail, "channelValueText0");
+        auto* gyroX = Find<QLabel>(*detail, "channelValueText4");
+        auto* state = Find<QLabel>(*detail, "connectionStateText");
+        // Not on the board yet: the status variable still reads 0 ("OK"), the values are read.
+        QTRY_COMPARE(state->text(), QStringLiteral("OK"));
+
+        // "適用" puts the device table on the board, which then serves the sensor.
+        s.host.script.ClearMessages();
+        Click(*detail, "applyButton");
+        QCOMPARE(s.host.script.messageIds(), std::vector<int>{344});
+        QCOMPARE(PresentDeviceCount(s.program.rom), 1);
+        QTRY_VERIFY(std::abs(accelX->text().toInt()) <= 2);  // offset 2048: level at rest
+
+        // The robot leans: acceleration X follows, the gyro moves while it does.
+        Pose lean;
+        lean.values.fill(4000);
+        QueuePoseForBoard(s.program, lean, 60);
+        int gyroPeak = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((gyroPeak = std::max(gyroPeak, std::abs(gyroX->text().toInt())),
+                                  accelX->text().toInt() >= 240),
+                                 5000);
+        QVERIFY(gyroPeak > 5);
+        QCOMPARE(state->text(), QStringLiteral("OK"));
+
+        // Unplugged, the reads fail: a clear state, and the dialog stays responsive.
+        s.vb->SetPlugged(false);
+        s.host.script.defaultAnswer = MsgAnswer::No;  // no reconnection
+        QTRY_VERIFY_WITH_TIMEOUT(state->text() == QStringLiteral("読み取れません") ||
+                                     !s.program.board.boardOnline.load(),
+                                 5000);
+        QTRY_COMPARE(accelX->text(), QStringLiteral("--------"));
+        detail->reject();
     }
 
     void ramCheckRefusesOneDeviceTooMany() {
