@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -210,6 +211,35 @@ private slots:
         QCOMPARE(overrideText->text(), QStringLiteral("101"));
         bar->findChild<QPushButton*>(QStringLiteral("id40067"))->click();
         QCOMPARE(overrideText->text(), QStringLiteral("100"));
+    }
+
+    // Both halves of the up-down buttons show the button face with an arrow on it, at 1x and
+    // on a 2x screen.
+    void spinsDrawBothArrows() {
+        Editor e;
+        auto* loop = e.window->toolBar()->findChild<QWidget*>(QStringLiteral("loopCountSpin"));
+        QVERIFY(loop);
+        const QColor face = loop->palette().color(QPalette::Button);
+        for (const qreal ratio : {1.0, 2.0}) {
+            QPixmap pixmap(loop->size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            loop->render(&pixmap);
+            const QImage image = pixmap.toImage();
+            const int w = image.width(), h = image.height();
+            for (const int top : {0, h / 2}) {
+                // Mostly the face, and dark arrow pixels in the middle rows.
+                int faces = 0, dark = 0;
+                for (int y = top; y < top + h / 2; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        faces += c == face;
+                        dark += c.lightness() < face.lightness() / 2;
+                    }
+                }
+                QVERIFY2(faces > w * h / 5, qPrintable(QStringLiteral("%1 %2").arg(ratio).arg(top)));
+                QVERIFY2(dark > 0, qPrintable(QStringLiteral("%1 %2").arg(ratio).arg(top)));
+            }
+        }
     }
 
     void tooltipsAreAtMost280PixelsWide() {

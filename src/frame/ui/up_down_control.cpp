@@ -55,6 +55,8 @@ void UpDownControl::paintEvent(QPaintEvent*) {
         const bool down = pressed_ == (i == 0 ? 1 : -1);
         p.fillRect(r, down ? pal.color(QPalette::Mid) : pal.color(QPalette::Button));
         p.setPen(pal.color(QPalette::Dark));
+        // The arrow's brush of the half before must not fill this half's frame.
+        p.setBrush(Qt::NoBrush);
         p.drawRect(r);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
