@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMessageBox>
+#include <QTimer>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -240,6 +243,27 @@ private slots:
                 QVERIFY2(dark > 0, qPrintable(QStringLiteral("%1 %2").arg(ratio).arg(top)));
             }
         }
+    }
+
+    // A box with a short text is still wide enough for its whole caption.
+    void messageBoxesShowTheirWholeCaption() {
+        Editor e;
+        int width = 0;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            width = box->width();
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        e.host.QtHost::ShowMessageBox(0, u"OK", MsgIcon::Warning, MsgButtons::Ok,
+                                      MsgOwner::MainWindow);
+        QCOMPARE(title, QStringLiteral("Pelvano for KB-TQ220"));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 120,
+                 qPrintable(QString::number(width)));
     }
 
     void tooltipsAreAtMost280PixelsWide() {

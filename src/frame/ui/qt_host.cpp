@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QProcess>
 #include <QThread>
 #include <chrono>
@@ -30,6 +33,22 @@ void QtHost::OnGuiThread(const std::function<void()>& work) const {
         return;
     }
     QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+}
+
+void WidenForCaption(QMessageBox& box) {
+    // The window manager draws the caption in its own font beside its buttons and elides what
+    // does not fit ("Pelvano... -TQ220"); the box is made wide enough for both. The title
+    // font is not known here: the application's bold font stands in, with room for an icon
+    // and three buttons.
+    QFont font = box.font();
+    font.setBold(true);
+    constexpr int kDecorations = 150;
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kDecorations;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        // QMessageBox sizes itself from its layout; a spacer across it sets the least width.
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 MsgAnswer QtHost::ShowMessageBox(int /*id*/, std::u16string_view text, MsgIcon icon,
@@ -96,6 +115,7 @@ MsgAnswer QtHost::ShowMessageBox(int /*id*/, std::u16string_view text, MsgIcon i
                 }
             }
         }
+        WidenForCaption(box);
         switch (box.exec()) {
             case B::Ok:
                 answer = MsgAnswer::Ok;

@@ -10,6 +10,8 @@
 
 #include "frame/host.h"
 
+class QMessageBox;
+
 namespace pelvano {
 
 class Program;
@@ -31,6 +33,9 @@ struct MainWindowHooks {
     // The project choice a board with another robot name asks for, with that name.
     std::function<void(std::u16string_view)> projectChoice;
 };
+
+// Makes a message box wide enough that the window manager shows its caption whole.
+void WidenForCaption(QMessageBox& box);
 
 class QtHost : public QObject, public Host {
     Q_OBJECT
