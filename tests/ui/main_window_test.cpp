@@ -5,17 +5,17 @@
 #include "frame/ui/main_window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMessageBox>
-#include <QTimer>
-#include <QFontMetrics>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
@@ -239,7 +239,8 @@ private slots:
                         dark += c.lightness() < face.lightness() / 2;
                     }
                 }
-                QVERIFY2(faces > w * h / 5, qPrintable(QStringLiteral("%1 %2").arg(ratio).arg(top)));
+                QVERIFY2(faces > w * h / 5,
+                         qPrintable(QStringLiteral("%1 %2").arg(ratio).arg(top)));
                 QVERIFY2(dark > 0, qPrintable(QStringLiteral("%1 %2").arg(ratio).arg(top)));
             }
         }

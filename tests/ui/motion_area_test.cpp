@@ -17,6 +17,7 @@
 #include "editing/motion.h"
 #include "files/skin_store.h"
 #include "frame/program.h"
+#include "frame/ui/qt_text.h"
 
 namespace pelvano {
 namespace {
@@ -70,6 +71,20 @@ class MotionAreaTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A motion area wider than its background picture continues the picture's right edge.
+    void backgroundEdgeContinuesRightOfThePicture() {
+        Editor e(1);
+        e.area->resize(700, 500);
+        e.Paint();
+        const QImage picture = QImage(PathToQString(e.kShipped / "skins/motion_background.bmp"))
+                                   .convertToFormat(QImage::Format_RGB32);
+        const QImage& shown = e.area->backBuffer();
+        const int last = picture.width() - 1;
+        for (const int y : {200, 300, 400}) {
+            QCOMPARE(shown.pixel(600, y) & 0xFFFFFFu, picture.pixel(last, y) & 0xFFFFFFu);
+        }
+    }
+
     void initTestCase() {
         Editor editor(1);
         QVERIFY2(editor.loaded, "the humanoid project loads");

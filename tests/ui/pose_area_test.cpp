@@ -72,6 +72,25 @@ class PoseAreaTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // An area larger than the background picture continues the picture's edges: no band of
+    // another colour right of it, below it or in the corner.
+    void backgroundEdgesContinueBeyondThePicture() {
+        Editor e;
+        e.area->resize(1000, 800);
+        e.Paint();
+        const QImage picture = QImage(PathToQString(e.kShipped / "skins/pose_background.bmp"))
+                                   .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(640, 640));
+        const QImage& shown = e.area->backBuffer();
+        const auto rgb = [](const QImage& image, int x, int y) {
+            return image.pixel(x, y) & 0xFFFFFFu;
+        };
+        QCOMPARE(rgb(shown, 900, 50), rgb(picture, 639, 50));
+        QCOMPARE(rgb(shown, 900, 400), rgb(picture, 639, 400));
+        QCOMPARE(rgb(shown, 300, 760), rgb(picture, 300, 639));
+        QCOMPARE(rgb(shown, 900, 760), rgb(picture, 639, 639));
+    }
+
     void initTestCase() {
         Editor e;
         QVERIFY2(e.loaded, "the humanoid project loads");

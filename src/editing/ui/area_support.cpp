@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "editing/area_mouse.h"
@@ -35,6 +36,32 @@ QImage SkinQImage(const SkinImage* skin) {
     if (!skin || skin->width <= 0 || skin->height <= 0) return {};
     return QImage(reinterpret_cast<const uchar*>(skin->pixels.data()), skin->width, skin->height,
                   static_cast<qsizetype>(skin->width) * 4, QImage::Format_RGB32);
+}
+
+void DrawPictureWithEdges(QPainter& painter, const QRect& view, const QImage& picture, QPoint at,
+                          bool down) {
+    if (picture.isNull()) return;
+    const QRect placed(at, picture.size());
+    const QRect inside = view & placed;
+    if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), picture, inside.translated(-at));
+    const int lastX = picture.width() - 1;
+    const int lastY = picture.height() - 1;
+    // Right of the picture, each row continues with its last pixel.
+    const QRect right = view & QRect(placed.right() + 1, placed.top(),
+                                     std::max(0, view.right() - placed.right()), placed.height());
+    if (!right.isEmpty()) {
+        painter.drawImage(right, picture, QRect(lastX, right.top() - at.y(), 1, right.height()));
+    }
+    if (!down) return;
+    const QRect below = view & QRect(placed.left(), placed.bottom() + 1, placed.width(),
+                                     std::max(0, view.bottom() - placed.bottom()));
+    if (!below.isEmpty()) {
+        painter.drawImage(below, picture, QRect(below.left() - at.x(), lastY, below.width(), 1));
+    }
+    const QRect corner = view & QRect(placed.right() + 1, placed.bottom() + 1,
+                                      std::max(0, view.right() - placed.right()),
+                                      std::max(0, view.bottom() - placed.bottom()));
+    if (!corner.isEmpty()) painter.fillRect(corner, picture.pixelColor(lastX, lastY));
 }
 
 void XorFill(QPainter& painter, const QRect& rect) {

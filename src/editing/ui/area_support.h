@@ -25,6 +25,13 @@ int MouseKeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // they are drawn as plain RGB.
 QImage SkinQImage(const SkinImage* skin);
 
+// Draws the part of `picture` placed at `at` that lies in `view`, and continues the picture's
+// edges over the rest of `view`: its last column to the right, with `down` its last row
+// below and its corner pixel in the corner. A window larger than the picture then shows no
+// band of another colour where the picture ends.
+void DrawPictureWithEdges(QPainter& painter, const QRect& view, const QImage& picture, QPoint at,
+                          bool down);
+
 // Inverts `rect` (XOR with white); doing it again restores what was there.
 void XorFill(QPainter& painter, const QRect& rect);
 // A white XOR outline of `rect` in device coordinates; drawing it a second time restores

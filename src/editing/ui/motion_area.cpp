@@ -190,7 +190,10 @@ void MotionArea::RenderBackBuffer() {
         p.fillRect(QRect(0, 0, cw, ch), kDarkGrey);
         const QImage& background = skins[kSkinMotionBackground];
         if ((GetStateFlags(program_) & kStateMotionBackground) && !background.isNull()) {
-            for (int y = 0; y <= ch; y += background.height()) Blit(p, 0, y, background);
+            const QRect view(0, 0, cw, ch);
+            for (int y = 0; y <= ch; y += background.height()) {
+                DrawPictureWithEdges(p, view, background, QPoint(0, y), false);
+            }
         }
     }
     const Motion& motion = program_.editing.motion;

@@ -199,8 +199,7 @@ void PoseArea::FillBackground(QPainter& painter, QRect viewRect, const Skins& sk
     painter.resetTransform();
     painter.fillRect(viewRect, kAreaColor);
     if ((program_.edit.flags.load() & kStatePoseBackground) && !skins.background.isNull()) {
-        const QRect source = viewRect & skins.background.rect();
-        if (!source.isEmpty()) painter.drawImage(source.topLeft(), skins.background, source);
+        DrawPictureWithEdges(painter, viewRect, skins.background, QPoint(0, 0), true);
     }
     painter.restore();
 }
