@@ -12,7 +12,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +27,7 @@
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "files/motion_file.h"
+#include "files/old_motion_table.h"
 #include "files/ui/qt_image_decoder.h"
 #include "frame/commands.h"
 #include "frame/edit_state.h"
@@ -265,6 +268,39 @@ private slots:
         bold.setBold(true);
         QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 120,
                  qPrintable(QString::number(width)));
+    }
+
+    // The older-board conversion table fits the screen and keeps each entry on one line.
+    void conversionTableFitsTheScreen() {
+        Editor e;
+        QRect frame;
+        QRect screen;
+        QStringList lines;
+        bool wraps = true;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            frame = box->frameGeometry();
+            screen = box->screen()->availableGeometry();
+            if (auto* text = box->findChild<QPlainTextEdit*>(QStringLiteral("messageText"))) {
+                lines = text->toPlainText().split(u'\n');
+                wraps = text->lineWrapMode() != QPlainTextEdit::NoWrap;
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        e.host.QtHost::ShowMessageBox(
+            352, OldMotionConfirmationText(e.program, e.program.oldMotionConversion), MsgIcon::None,
+            MsgButtons::Ok, MsgOwner::MainWindow);
+        QVERIFY(!wraps);
+        QVERIFY2(frame.height() <= screen.height(), qPrintable(QString::number(frame.height())));
+        QVERIFY(frame.width() <= screen.width());
+        int entries = 0;
+        for (const QString& line : lines) {
+            const int starts = static_cast<int>(line.count(QStringLiteral("CN")));
+            QCOMPARE(static_cast<int>(line.count(QStringLiteral("軸反転:"))), starts);
+            entries += starts;
+        }
+        QCOMPARE(entries, 30);
     }
 
     void tooltipsAreAtMost280PixelsWide() {

@@ -6,10 +6,15 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
-#include <QSpacerItem>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -33,6 +38,48 @@ void QtHost::OnGuiThread(const std::function<void()>& work) const {
         return;
     }
     QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+}
+
+void ScrollLongText(QMessageBox& box, const QString& text) {
+    constexpr int kLongTextLines = 16;
+    if (text.count(u'\n') < kLongTextLines) return;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !label || grid->indexOf(label) < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    label->hide();
+
+    auto* view = new QPlainTextEdit(&box);
+    view->setObjectName(QStringLiteral("messageText"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setPlainText(QString(text).remove(u'\r'));
+    view->setAccessibleName(QStringLiteral("message"));
+    // Tab stops of half the widest entry keep the columns of a table in line.
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    const QStringList lines = view->toPlainText().split(u'\n');
+    for (const QString& line : lines) {
+        for (const QString& part : line.split(u'\t')) {
+            widest = std::max(widest, metrics.horizontalAdvance(part));
+        }
+    }
+    const int tabStop = widest / 2 + 12;
+    view->setTabStopDistance(tabStop);
+    int textWidth = 0;
+    for (const QString& line : lines) {
+        textWidth = std::max(
+            textWidth, metrics.boundingRect(QRect(), Qt::TextExpandTabs, line, tabStop).width());
+    }
+    const QRect screen =
+        (box.screen() ? box.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const int margin = 2 * view->document()->documentMargin() + 24;
+    view->setMinimumWidth(std::min(textWidth + margin, screen.width() - 120));
+    view->setMinimumHeight(std::min(metrics.lineSpacing() * (static_cast<int>(lines.size()) + 1),
+                                    screen.height() * 3 / 5));
+    grid->addWidget(view, row, column, rows, columns);
 }
 
 void WidenForCaption(QMessageBox& box) {
@@ -115,6 +162,7 @@ MsgAnswer QtHost::ShowMessageBox(int /*id*/, std::u16string_view text, MsgIcon i
                 }
             }
         }
+        ScrollLongText(box, message);
         WidenForCaption(box);
         switch (box.exec()) {
             case B::Ok:
@@ -168,9 +216,9 @@ std::optional<std::filesystem::path> QtHost::ChooseOpenFile(const FileDialogRequ
 std::vector<std::filesystem::path> QtHost::ChooseOpenFiles(const FileDialogRequest& r) {
     std::vector<std::filesystem::path> result;
     OnGuiThread([&] {
-        QStringList files = QFileDialog::getOpenFileNames(
-            owner_ ? owner_.data() : mainWindow_.data(), ToQString(r.title),
-            PathToQString(r.folder), FilterOf(r));
+        QStringList files =
+            QFileDialog::getOpenFileNames(owner_ ? owner_.data() : mainWindow_.data(),
+                                          ToQString(r.title), PathToQString(r.folder), FilterOf(r));
         for (const QString& file : files) result.push_back(QStringToPath(file));
     });
     return result;
@@ -196,8 +244,8 @@ std::optional<std::filesystem::path> QtHost::ChooseFolder(std::u16string_view ti
                                                           const std::filesystem::path& start) {
     std::optional<std::filesystem::path> result;
     OnGuiThread([&] {
-        QString dir = QFileDialog::getExistingDirectory(
-            owner_ ? owner_.data() : mainWindow_.data(), ToQString(title), PathToQString(start));
+        QString dir = QFileDialog::getExistingDirectory(owner_ ? owner_.data() : mainWindow_.data(),
+                                                        ToQString(title), PathToQString(start));
         if (!dir.isEmpty()) result = QStringToPath(dir);
     });
     return result;
@@ -308,8 +356,7 @@ bool QtHost::StartInstance(const std::filesystem::path& program,
 
 void QtHost::RunOnUiThread(const std::function<void()>& work) { OnGuiThread(work); }
 
-bool QtHost::WaitWhileServing(const std::function<bool()>& done,
-                              std::chrono::milliseconds limit) {
+bool QtHost::WaitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     const bool onGui = qApp && QThread::currentThread() == qApp->thread();
     // Clicks and keys wait until the wait is over (a second click on the online button

@@ -36,6 +36,9 @@ struct MainWindowHooks {
 
 // Makes a message box wide enough that the window manager shows its caption whole.
 void WidenForCaption(QMessageBox& box);
+// A text of many lines (the older-board conversion table) would make the box taller than the
+// screen and break its lines: the box shows it in a scrolling text without wrapping.
+void ScrollLongText(QMessageBox& box, const QString& text);
 
 class QtHost : public QObject, public Host {
     Q_OBJECT
