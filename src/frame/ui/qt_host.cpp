@@ -57,11 +57,12 @@ void ScrollLongText(QMessageBox& box, const QString& text) {
     view->setFrameShape(QFrame::NoFrame);
     view->setPlainText(QString(text).remove(u'\r'));
     view->setAccessibleName(QStringLiteral("message"));
-    // Tab stops of half the widest entry keep the columns of a table in line.
+    // Tab stops of half the widest table entry keep the columns of a table in line.
     const QFontMetrics metrics(view->font());
     int widest = 0;
     const QStringList lines = view->toPlainText().split(u'\n');
     for (const QString& line : lines) {
+        if (!line.contains(u'\t')) continue;
         for (const QString& part : line.split(u'\t')) {
             widest = std::max(widest, metrics.horizontalAdvance(part));
         }
@@ -77,8 +78,11 @@ void ScrollLongText(QMessageBox& box, const QString& text) {
         (box.screen() ? box.screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const int margin = 2 * view->document()->documentMargin() + 24;
     view->setMinimumWidth(std::min(textWidth + margin, screen.width() - 120));
-    view->setMinimumHeight(std::min(metrics.lineSpacing() * (static_cast<int>(lines.size()) + 1),
-                                    screen.height() * 3 / 5));
+    // Lines of the document as laid out (a Japanese face sets them wider apart than its
+    // metrics' spacing), with the document's margins.
+    const int lineHeight = std::max(metrics.lineSpacing(), metrics.height() + 2);
+    view->setMinimumHeight(std::min(lineHeight * static_cast<int>(lines.size()) + margin,
+                                    screen.height() * 7 / 10));
     grid->addWidget(view, row, column, rows, columns);
 }
 
