@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "board/board_memory.h"
-#include "frame/program.h"
+#include "shell/program.h"
 #include "tqlib/tqlib.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "board/motion_encoding.h"
 #include "board/online_session.h"
 #include "editing/motion.h"
-#include "frame/program.h"
+#include "shell/program.h"
 #include "tqlib/tqlib.h"
 
 namespace {

@@ -16,19 +16,19 @@
 #include <string>
 #include <thread>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "board/board_memory.h"
 #include "board/playback.h"
 #include "board/rom_image.h"
 #include "board/rom_voices.h"
 #include "board/rom_writer.h"
+#include "editing/image_decoder.h"
 #include "files/auto_demo_script.h"
-#include "files/image_decoder.h"
 #include "files/motion_file.h"
 #include "files/operation_map.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/text.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 #include "tqlib/tqlib.h"
 #include "vboard/board.h"
 

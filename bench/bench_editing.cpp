@@ -10,7 +10,7 @@
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/motion_edit.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void BM_Baseline_CopyPoses(benchmark::State& state) {
 BENCHMARK(BM_Baseline_CopyPoses)->Arg(kLongMotion)->Unit(benchmark::kMicrosecond);
 
 // Each command is undone (not timed) so the motion stays the same length.
-template <void (*Command)(Program&)>
+template <void (*Command)(EditingContext&)>
 void BM_CommandInTheMiddle(benchmark::State& state) {
     Editor editor(kLongMotion);
     for (auto _ : state) {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "base/text_format.h"
 #include "files/motion_file.h"
-#include "frame/program.h"
-#include "frame/text_format.h"
+#include "shell/program.h"
 
 namespace {
 

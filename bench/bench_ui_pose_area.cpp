@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/text.h"
 #include "editing/motion.h"
 #include "editing/ui/pose_area.h"
-#include "frame/text.h"
 #include "ui_bench_support.h"
 
 namespace {

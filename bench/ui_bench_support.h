@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/ui/qt_text.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 
 namespace pelvano::bench {
 

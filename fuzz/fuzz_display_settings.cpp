@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/display_settings.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace {
 

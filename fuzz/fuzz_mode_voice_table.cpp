@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "files/mode_voice_table.h"
+#include "base/mode_voice_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pelvano;

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "editing/edit_state.h"
 #include "editing/motion_analysis.h"
 #include "files/motion_file.h"
-#include "frame/edit_state.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text_format.h"
 #include "files/old_motion_import.h"
-#include "frame/text_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pelvano;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/project_file.h"
+#include "base/project_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pelvano;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/recent_projects.h"
-#include "frame/robot_models.h"
+#include "base/robot_models.h"
+#include "shell/recent_projects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pelvano;

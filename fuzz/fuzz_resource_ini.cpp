@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/resource_choice.h"
+#include "base/resource_choice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -15,7 +15,7 @@
 #include "files/auto_demo_script.h"
 #include "files/motion_file.h"
 #include "files/operation_map.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace {
 

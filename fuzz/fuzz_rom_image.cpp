@@ -13,7 +13,7 @@
 
 #include "board/rom_image.h"
 #include "files/motion_file.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/rom_settings.h"
+#include "base/rom_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pelvano::RomSettings settings;

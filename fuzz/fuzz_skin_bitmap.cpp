@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "files/skin_store.h"
+#include "editing/skin_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/slider_file.h"
+#include "base/slider_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pelvano;

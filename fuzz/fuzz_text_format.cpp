@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/text_format.h"
+#include "base/text_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pelvano;

@@ -1,5 +1,5 @@
 // Turns a string table (KEY TAB TEXT lines, UTF-8, see ja.tsv) into C++ source holding the
-// tables of frame/string_table_abi.h. Runs at build time; any malformed line stops the
+// tables of base/string_table_abi.h. Runs at build time; any malformed line stops the
 // build with its file name and line number.
 //
 // Usage: pelvano_strings_gen INPUT.tsv OUTPUT.cpp LANGUAGE FUNCTION EXPORT(0|1)
@@ -172,7 +172,7 @@ std::string Generate(const std::string& input, const std::string& language,
     uint32_t units = 0;
     std::string name = input.substr(input.find_last_of("/\\") + 1);
     out << "// Generated from " << name << " by pelvano_strings_gen; do not edit.\n"
-        << "#include \"frame/string_table_abi.h\"\n\nnamespace {\n\n";
+        << "#include \"base/string_table_abi.h\"\n\nnamespace {\n\n";
     if (!messages.empty()) {
         out << "const PelvanoMessage kMessages[] = {\n";
         for (const auto& [id, entry] : messages) {

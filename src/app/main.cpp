@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
+#include "base/resource_choice.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/resource_choice.h"
-#include "frame/startup.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/program_dialogs.h"
-#include "frame/ui/qt_host.h"
-#include "frame/ui/toolbar_icons.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/program_dialogs.h"
+#include "shell/ui/qt_host.h"
+#include "shell/ui/toolbar_icons.h"
 
 using namespace pelvano;
 

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/messages.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "board/board_context.h"
 #include "tqlib/tqlib.h"
 
 namespace pelvano {
@@ -50,13 +50,13 @@ Registered RegisterRead(BoardState& board, uint32_t area, std::span<const MemRan
 
 // Message box of the transaction layer; board messages belong to whatever window is current
 // (the progress dialog while a writer runs).
-void ShowError(Program& program, int id) {
+void ShowError(BoardContext& program, int id) {
     ShowMessage(program, id, MsgIcon::Error, MsgButtons::Ok, {}, MsgOwner::Current);
 }
 
 // Writes one word at `address` through ExecWrite under the usual guards of the servo and stop
 // commands: nothing while a motion plays, message 110 when the link cannot be had.
-bool WriteCommandWord(Program& program, uint32_t address, uint16_t value) {
+bool WriteCommandWord(BoardContext& program, uint32_t address, uint16_t value) {
     BoardState& board = program.board;
     if (board.playState.load() != kPlayIdle) return false;
     LinkGuard guard;
@@ -75,7 +75,7 @@ int Percent(uint64_t done, uint64_t length) {
 }
 
 // The erase and program loops: one flash operation per step of `step` bytes.
-bool FlashLoop(Program& program, uint32_t start, uint32_t length, int tag, uint32_t step,
+bool FlashLoop(BoardContext& program, uint32_t start, uint32_t length, int tag, uint32_t step,
                bool erase) {
     BoardState& board = program.board;
     Host& host = program.host();
@@ -217,11 +217,11 @@ std::optional<int16_t> TryReadVariable(BoardState& board, int n) {
 
 int16_t ReadVariable(BoardState& board, int n) { return TryReadVariable(board, n).value_or(0); }
 
-bool SetServoPower(Program& program, bool on) {
+bool SetServoPower(BoardContext& program, bool on) {
     return WriteCommandWord(program, kServoPower, on ? 1 : 0);
 }
 
-bool StopMotion(Program& program) {
+bool StopMotion(BoardContext& program) {
     if (!WriteCommandWord(program, kStopWord, 1)) return false;
     Pose dropped;
     program.editing.outbox.Take(dropped);
@@ -306,11 +306,11 @@ bool WaitFlashState(BoardState& board, int tag) {
     return false;
 }
 
-bool EraseFlash(Program& program, uint32_t start, uint32_t length, int tag) {
+bool EraseFlash(BoardContext& program, uint32_t start, uint32_t length, int tag) {
     return FlashLoop(program, start, length, tag, kEraseBlockSize, true);
 }
 
-bool ProgramFlash(Program& program, uint32_t start, uint32_t length, int tag) {
+bool ProgramFlash(BoardContext& program, uint32_t start, uint32_t length, int tag) {
     return FlashLoop(program, start, length, tag, kProgramPageSize, false);
 }
 

@@ -18,7 +18,7 @@ class TqLink;
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 // A range of board memory (and of the library's image).
 struct MemRange {
@@ -92,9 +92,9 @@ std::optional<int16_t> TryReadVariable(BoardState& board, int n);
 
 // Servo power on or off: true on success. Shows message 110 when the link cannot be taken
 // (unless a motion plays).
-bool SetServoPower(Program& program, bool on);
+bool SetServoPower(BoardContext& program, bool on);
 // Writes the stop word; on success no queued pose follows the stop.
-bool StopMotion(Program& program);
+bool StopMotion(BoardContext& program);
 
 // The board's last error code (caller holds linkBusy): -1 on a refused batch, 0 on a
 // time-out; then both error words are cleared on the board (refused: -1).
@@ -113,9 +113,9 @@ bool ClearFlashState(BoardState& board, int tag);
 bool WaitFlashState(BoardState& board, int tag);
 // Erases the 32 KB blocks from `start` covering `length` bytes: false when a step failed
 // (its message shown) or the writer was cancelled. Progress goes to the host's bar.
-bool EraseFlash(Program& program, uint32_t start, uint32_t length, int tag);
+bool EraseFlash(BoardContext& program, uint32_t start, uint32_t length, int tag);
 // Programs the 512-byte pages from `start` with what the image holds there.
-bool ProgramFlash(Program& program, uint32_t start, uint32_t length, int tag);
+bool ProgramFlash(BoardContext& program, uint32_t start, uint32_t length, int tag);
 // Tells the board that a ROM write completed.
 bool MarkRomWritten(BoardState& board);
 

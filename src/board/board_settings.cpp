@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/text.h"
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/rom_image.h"
 #include "board/settings_encoding.h"
-#include "frame/messages.h"
-#include "frame/program.h"
-#include "frame/text.h"
 #include "tqlib/tqlib.h"
 
 namespace pelvano {
@@ -109,7 +109,7 @@ bool ReadBoardSettings(BoardState& board, RomSettings& s, std::u16string* robotN
     return true;
 }
 
-bool ApplySettingsToRam(Program& program, const RomSettings& s) {
+bool ApplySettingsToRam(BoardContext& program, const RomSettings& s) {
     BoardState& board = program.board;
     // The devices that fit are applied; the user learns that the others are left out (before
     // the link is taken, so that the connection goes on while the message shows).

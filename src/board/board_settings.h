@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "board/rom_settings.h"
+#include "base/rom_settings.h"
 
 namespace pelvano {
 
 class BoardState;
-class Program;
+class BoardContext;
 
 // Reads the board's settings into `settings` (and its robot name, at most 15 characters,
 // into `robotName` when given). Caller holds the link. False only when the board refused a
@@ -22,6 +22,6 @@ bool ReadBoardSettings(BoardState& board, RomSettings& settings,
 // switches the board to the new device table. True when every batch was accepted. Shows
 // message 110 when the link cannot be had (unless a motion plays), and message 228 when the
 // devices overflow the 512-byte table buffer (those that fit are applied).
-bool ApplySettingsToRam(Program& program, const RomSettings& settings);
+bool ApplySettingsToRam(BoardContext& program, const RomSettings& settings);
 
 }  // namespace pelvano

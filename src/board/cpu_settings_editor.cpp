@@ -5,13 +5,13 @@
 #include <chrono>
 #include <thread>
 
+#include "base/messages.h"
+#include "base/numeric_text.h"
+#include "base/text.h"
+#include "base/text_format.h"
+#include "board/board_context.h"
 #include "board/board_settings.h"
 #include "board/servo_correction.h"
-#include "frame/messages.h"
-#include "frame/numeric_text.h"
-#include "frame/program.h"
-#include "frame/text.h"
-#include "frame/text_format.h"
 
 #ifndef PELVANO_SUPPORT_PAGE
 #define PELVANO_SUPPORT_PAGE ""
@@ -35,14 +35,14 @@ std::u16string Decimal(long long value) { return FormatText(u"%d", {value}); }
 
 }  // namespace
 
-std::u16string SupportPageAddress(const Program& program) {
+std::u16string SupportPageAddress(const BoardContext& program) {
     const std::string built = PELVANO_SUPPORT_PAGE;
     if (!built.empty()) return FromUtf8(built);
     const std::filesystem::path page = program.ProgramFolder() / "docs" / "firmware.md";
     return FromUtf8("file://" + page.lexically_normal().string());
 }
 
-CpuSettingsEditor::CpuSettingsEditor(Program& program)
+CpuSettingsEditor::CpuSettingsEditor(BoardContext& program)
     : program_(program),
       working_(program.rom),
       axis_(std::clamp(program.settingsDialog.axis, 0, kInterpolationAxes - 1)),
@@ -257,7 +257,7 @@ void CpuSettingsEditor::Remember(int page) {
     program_.settingsDialog.servoOutput = servo_;
 }
 
-bool ApplySettingsToRamServing(Program& program, const RomSettings& settings) {
+bool ApplySettingsToRamServing(BoardContext& program, const RomSettings& settings) {
     std::atomic<bool> done{false};
     bool applied = false;
     const RomSettings copy = settings;

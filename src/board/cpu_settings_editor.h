@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "board/rom_settings.h"
+#include "base/rom_settings.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgConfirmApply = 109;
 inline constexpr int kMsgServoBaseRange = 154;
@@ -82,12 +82,12 @@ struct ServoPageForm {
 
 // The support-page address of the firmware warning: the build's PELVANO_SUPPORT_PAGE, else
 // the firmware page of the documentation in the program folder.
-std::u16string SupportPageAddress(const Program& program);
+std::u16string SupportPageAddress(const BoardContext& program);
 
 class CpuSettingsEditor {
 public:
     // Copies the live settings; the selected axis and servo output are the remembered ones.
-    explicit CpuSettingsEditor(Program& program);
+    explicit CpuSettingsEditor(BoardContext& program);
 
     const RomSettings& working() const { return working_; }
     RomSettings& working() { return working_; }
@@ -141,7 +141,7 @@ private:
     std::optional<SettingsFieldError> CheckBasicPage(const BasicPageForm& page);
     void StoreServoPage(const ServoPageForm& page);
 
-    Program& program_;
+    BoardContext& program_;
     RomSettings working_;
     int axis_ = 0;
     int servo_ = 0;
@@ -149,6 +149,6 @@ private:
 
 // Applies `settings` to board RAM on a worker thread while the user-interface thread waits
 // serving the host (message boxes the transfer shows, redraws): true when the board took all.
-bool ApplySettingsToRamServing(Program& program, const RomSettings& settings);
+bool ApplySettingsToRamServing(BoardContext& program, const RomSettings& settings);
 
 }  // namespace pelvano

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/messages.h"
+#include "base/numeric_text.h"
+#include "base/text.h"
+#include "base/text_format.h"
+#include "board/board_context.h"
 #include "board/cpu_settings_editor.h"
 #include "board/servo_correction.h"
-#include "frame/messages.h"
-#include "frame/numeric_text.h"
-#include "frame/program.h"
-#include "frame/text.h"
-#include "frame/text_format.h"
 
 namespace pelvano {
 
@@ -27,7 +27,7 @@ uint8_t Byte(int value, int high) { return static_cast<uint8_t>(std::clamp(value
 
 }  // namespace
 
-std::vector<DeviceListRow> DeviceListRows(Program& program, const RomSettings& settings) {
+std::vector<DeviceListRow> DeviceListRows(BoardContext& program, const RomSettings& settings) {
     std::vector<DeviceListRow> rows;
     const int present = PresentDeviceCount(settings);
     for (int j = 0; j < present; ++j) {
@@ -39,7 +39,7 @@ std::vector<DeviceListRow> DeviceListRows(Program& program, const RomSettings& s
     return rows;
 }
 
-std::vector<std::u16string> DeviceTypeItems(Program& program) {
+std::vector<std::u16string> DeviceTypeItems(BoardContext& program) {
     std::vector<std::u16string> items;
     for (const DeviceTypeInfo& info : KnownDeviceTypes()) {
         items.emplace_back(program.ResString(info.textMessage));
@@ -50,7 +50,7 @@ std::vector<std::u16string> DeviceTypeItems(Program& program) {
 
 // --- dialog 147 ---
 
-DeviceEntryEditor::DeviceEntryEditor(Program& program, RomSettings& working, int index)
+DeviceEntryEditor::DeviceEntryEditor(BoardContext& program, RomSettings& working, int index)
     : program_(program),
       working_(working),
       index_(std::clamp(index, 0, kDeviceCount - 1)),
@@ -103,7 +103,7 @@ void DeviceEntryEditor::Committed() { restore_ = working_.devices[index_]; }
 
 // --- the detail dialogs ---
 
-DeviceDetailEditor::DeviceDetailEditor(Program& program, RomSettings& working, int index,
+DeviceDetailEditor::DeviceDetailEditor(BoardContext& program, RomSettings& working, int index,
                                        uint16_t type, DeviceEntryEditor* entry)
     : program_(program),
       working_(working),

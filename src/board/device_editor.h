@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/rom_settings.h"
 #include "board/devices.h"
-#include "board/rom_settings.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgDeviceBusMissing = 294;
 inline constexpr int kMsgParameterNotNumeric = 175;
@@ -36,16 +36,16 @@ struct DeviceListRow {
     std::u16string busAddress;
     std::u16string statusVariable;
 };
-std::vector<DeviceListRow> DeviceListRows(Program& program, const RomSettings& settings);
+std::vector<DeviceListRow> DeviceListRows(BoardContext& program, const RomSettings& settings);
 
 // The five entries of the type combo: the four known types, then "未定義のデバイス".
 inline constexpr int kDeviceTypeItems = 5;
-std::vector<std::u16string> DeviceTypeItems(Program& program);
+std::vector<std::u16string> DeviceTypeItems(BoardContext& program);
 
 // Dialog 147 for entry `index` of the working copy.
 class DeviceEntryEditor {
 public:
-    DeviceEntryEditor(Program& program, RomSettings& working, int index);
+    DeviceEntryEditor(BoardContext& program, RomSettings& working, int index);
 
     int index() const { return index_; }
     // The combo's entry: the entry's known type, else the undefined device.
@@ -67,7 +67,7 @@ public:
 private:
     uint16_t ChosenType() const;
 
-    Program& program_;
+    BoardContext& program_;
     RomSettings& working_;
     int index_;
     DeviceEntry restore_;
@@ -121,7 +121,7 @@ class DeviceDetailEditor {
 public:
     // Fills from the entry when it has this type, else from the type's defaults. `entry` is
     // the add/change dialog the details belong to (its cancel point moves on "適用").
-    DeviceDetailEditor(Program& program, RomSettings& working, int index, uint16_t type,
+    DeviceDetailEditor(BoardContext& program, RomSettings& working, int index, uint16_t type,
                        DeviceEntryEditor* entry);
 
     uint16_t type() const { return type_; }
@@ -158,7 +158,7 @@ private:
     std::optional<int16_t> Value(const LiveReading& reading, int variable) const;
     void Store();
 
-    Program& program_;
+    BoardContext& program_;
     RomSettings& working_;
     int index_;
     uint16_t type_;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "board/rom_settings.h"
+#include "base/rom_settings.h"
 
 namespace pelvano {
 

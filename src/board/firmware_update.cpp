@@ -3,17 +3,17 @@
 #include <system_error>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "board/rom_work.h"
-#include "board/rom_write_request.h"
 #include "board/rom_writer.h"
 #include "board/worker_thread.h"
 #include "fileio/read_file.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "files/rom_write_request.h"
 #include "tqlib/tqlib.h"
 
 namespace pelvano {
@@ -36,7 +36,7 @@ std::optional<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& f
 
 class FirmwareRun {
 public:
-    FirmwareRun(Program& program, std::optional<std::filesystem::path> file)
+    FirmwareRun(BoardContext& program, std::optional<std::filesystem::path> file)
         : program_(program), file_(std::move(file)), board_(program.rom) {}
 
     void Run();
@@ -58,7 +58,7 @@ private:
         ReadBoardSettings(program_.board, board_);
     }
 
-    Program& program_;
+    BoardContext& program_;
     std::optional<std::filesystem::path> file_;
     // The board's settings as last read: its firmware version and build.
     RomSettings board_;
@@ -180,7 +180,7 @@ std::u16string FirmwareVersionText(const RomSettings& settings) {
                                          static_cast<long long>(settings.firmwareBuild)});
 }
 
-int RunFirmwareUpdate(Program& program, std::optional<std::filesystem::path> file) {
+int RunFirmwareUpdate(BoardContext& program, std::optional<std::filesystem::path> file) {
     GoOfflineForRomWork(program);
     FirmwareRun run(program, std::move(file));
     WorkerThread worker;
@@ -189,7 +189,7 @@ int RunFirmwareUpdate(Program& program, std::optional<std::filesystem::path> fil
     return run.result();
 }
 
-int FirmwareUpdateCommand(Program& program, std::optional<std::filesystem::path> file) {
+int FirmwareUpdateCommand(BoardContext& program, std::optional<std::filesystem::path> file) {
     if (RunFirmwareUpdate(program, std::move(file)) != 1) return 0;
     return RunRomWrite(program, FirmwareFollowUpRequest());
 }

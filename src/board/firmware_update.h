@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "board/rom_settings.h"
+#include "base/rom_settings.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgFirmwareFileTitle = 327;
 inline constexpr int kMsgFirmwareNotOpened = 328;
@@ -40,12 +40,13 @@ std::u16string FirmwareVersionText(const RomSettings& settings);
 // came back after the restart command, else 0. Without `file` the open dialog asks for the
 // image (message 327); a file that cannot be read, is empty or does not fit the flash above
 // 0x10000 gives message 328. User-interface thread.
-int RunFirmwareUpdate(Program& program, std::optional<std::filesystem::path> file = std::nullopt);
+int RunFirmwareUpdate(BoardContext& program,
+                      std::optional<std::filesystem::path> file = std::nullopt);
 
 // Command 40116: the update, then, when it succeeded, a ROM write of the settings, mode
 // switches and voices with the program's settings and the project's robot name (the board
 // lost them). 1 when both completed.
-int FirmwareUpdateCommand(Program& program,
+int FirmwareUpdateCommand(BoardContext& program,
                           std::optional<std::filesystem::path> file = std::nullopt);
 
 }  // namespace pelvano

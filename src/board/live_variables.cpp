@@ -3,13 +3,13 @@
 #include <chrono>
 #include <optional>
 
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/board_state.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
-LiveVariableReader::LiveVariableReader(Program& program)
+LiveVariableReader::LiveVariableReader(BoardContext& program)
     : program_(program), thread_([this] {
           Run();
           finished_.store(true);

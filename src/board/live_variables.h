@@ -14,11 +14,11 @@
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 class LiveVariableReader {
 public:
-    explicit LiveVariableReader(Program& program);
+    explicit LiveVariableReader(BoardContext& program);
     // Stops and joins the reader; the user-interface thread keeps serving the board threads
     // meanwhile (one of them may hold the link while it asks that thread something).
     ~LiveVariableReader();
@@ -38,7 +38,7 @@ public:
 private:
     void Run();
 
-    Program& program_;
+    BoardContext& program_;
     std::atomic<bool> finished_{false};
     mutable std::mutex mutex_;
     std::condition_variable wake_;

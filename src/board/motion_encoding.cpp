@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "frame/messages.h"
+#include "base/messages.h"
+#include "board/board_context.h"
 
 namespace pelvano {
 
@@ -125,7 +126,7 @@ EncodedMotion EncodeMotion(uint32_t base, const Motion& motion, int axisCount, i
     return EncodeMotion(base, std::span(motion.nodes), axisCount, percent);
 }
 
-void ShowEncodingRefusal(Program& program, const EncodedMotion& encoded) {
+void ShowEncodingRefusal(BoardContext& program, const EncodedMotion& encoded) {
     switch (encoded.result) {
         case EncodeResult::Encoded:
             return;

@@ -13,7 +13,7 @@
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 namespace board {
 // Items of the stream section; a time byte never takes a value from 0xF0 up.
@@ -63,6 +63,6 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
 EncodedMotion EncodeMotion(uint32_t base, const Motion& motion, int axisCount, int percent);
 
 // Tells the user why the motion could not be encoded (message 901 or 902, error icon).
-void ShowEncodingRefusal(Program& program, const EncodedMotion& encoded);
+void ShowEncodingRefusal(BoardContext& program, const EncodedMotion& encoded);
 
 }  // namespace pelvano

@@ -1,12 +1,12 @@
 #include "board/online_session.h"
 
+#include "base/messages.h"
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "board/playback.h"
+#include "editing/edit_state.h"
 #include "editing/motion.h"
-#include "frame/edit_state.h"
-#include "frame/messages.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
@@ -19,11 +19,11 @@ namespace {
 constexpr int kFirstSendTime = 1;
 constexpr int kSecondSendTime = 18;
 
-void OnUi(Program& program, const std::function<void()>& work) {
+void OnUi(BoardContext& program, const std::function<void()>& work) {
     program.host().RunOnUiThread(work);
 }
 
-void RefreshChecks(Program& program) { program.host().RefreshMenuState(); }
+void RefreshChecks(BoardContext& program) { program.host().RefreshMenuState(); }
 
 // The live pose goes to the board as its 64 values and its time in one batch.
 bool SendLivePose(BoardState& board, const Pose& pose) {
@@ -38,7 +38,7 @@ bool SendLivePose(BoardState& board, const Pose& pose) {
 // The reconnect prompt after a failed cycle (message 12), while the thread holds the link.
 // Yes reopens the link (asking again while that fails); No ends the connection. After a
 // reopening the link is released for the name check.
-void OfferReconnect(Program& program, LinkGuard& guard) {
+void OfferReconnect(BoardContext& program, LinkGuard& guard) {
     BoardState& board = program.board;
     while (board.onlineWanted.load()) {
         const MsgAnswer answer = ShowMessage(program, kMsgCommFailed, MsgIcon::Error,
@@ -63,7 +63,7 @@ void OfferReconnect(Program& program, LinkGuard& guard) {
 
 // One polling cycle under the link: the pending pose, the error words, the status words. A
 // failure asks the user whether to reconnect.
-void PollCycle(Program& program, LinkGuard& guard, int& countdown) {
+void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
     BoardState& board = program.board;
     bool error = false;
     Pose pose;
@@ -89,12 +89,12 @@ void PollCycle(Program& program, LinkGuard& guard, int& countdown) {
     }
 }
 
-void EndWithoutConnection(Program& program) {
+void EndWithoutConnection(BoardContext& program) {
     RefreshChecks(program);
     program.board.onlineWanted.store(false);
 }
 
-void ConnectionThread(Program& program) {
+void ConnectionThread(BoardContext& program) {
     BoardState& board = program.board;
     {
         // A refusal left from before (a writer's) belongs to no connection.
@@ -164,13 +164,13 @@ void ConnectionThread(Program& program) {
 
 }  // namespace
 
-void StopBoardThreads(Program& program) {
+void StopBoardThreads(BoardContext& program) {
     StopPlaybackAndWait(program);
     program.board.onlineWanted.store(false);
     program.online.worker().Join(program.host());
 }
 
-bool Connect(Program& program) {
+bool Connect(BoardContext& program) {
     BoardState& board = program.board;
     OnlineSession& session = program.online;
     if (board.onlineWanted.load() || !board.connectionIdle.load()) return false;
@@ -194,7 +194,7 @@ bool Connect(Program& program) {
     return false;
 }
 
-bool Disconnect(Program& program) {
+bool Disconnect(BoardContext& program) {
     BoardState& board = program.board;
     if (!board.onlineWanted.load()) return false;
     // A motion being played keeps the connection: it is stopped first.
@@ -206,7 +206,7 @@ bool Disconnect(Program& program) {
     return true;
 }
 
-bool CheckRobotName(Program& program) {
+bool CheckRobotName(BoardContext& program) {
     BoardState& board = program.board;
     RomSettings settings;
     std::u16string projectName;
@@ -236,7 +236,7 @@ bool CheckRobotName(Program& program) {
     }
 }
 
-bool ToggleServoPower(Program& program) {
+bool ToggleServoPower(BoardContext& program) {
     if (!program.board.boardOnline.load()) return false;
     // The play thread holds the link for the whole playback; it switches the power itself.
     if (program.board.playState.load() == kPlayPlaying) {

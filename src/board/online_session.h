@@ -14,7 +14,7 @@
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgConnectFailed = 8;
 inline constexpr int kMsgCommFailed = 12;
@@ -42,24 +42,24 @@ private:
 // (the connection is then up, or ended by the answer to the name question), false when no
 // board answered within the wait. User-interface thread; the online command shows message 8
 // on false.
-bool Connect(Program& program);
+bool Connect(BoardContext& program);
 
 // Ends the connection: playback stops, the servos go off, the connection thread ends and is
 // joined. False when no connection was requested. User-interface thread.
-bool Disconnect(Program& program);
+bool Disconnect(BoardContext& program);
 
 // Stops the playback and the connection and joins their threads (the program's end).
-void StopBoardThreads(Program& program);
+void StopBoardThreads(BoardContext& program);
 
 // Reads the board's settings and robot name (taking linkBusy for the read); the board's
 // settings replace the program's. A board with another robot name asks message 241: Yes
 // hands the board's name to the project choice and gives false, No keeps the connection
 // (true), Cancel gives false. False also when the board refused the read.
-bool CheckRobotName(Program& program);
+bool CheckRobotName(BoardContext& program);
 
 // The servo command (40053): online and no motion playing, switches the servo power over and
 // follows it in StateFlags bit 0x8; during playback the play thread does it. False when
 // nothing was switched.
-bool ToggleServoPower(Program& program);
+bool ToggleServoPower(BoardContext& program);
 
 }  // namespace pelvano

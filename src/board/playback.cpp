@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include "base/messages.h"
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/motion_encoding.h"
+#include "editing/edit_state.h"
 #include "editing/motion.h"
 #include "editing/motion_analysis.h"
-#include "frame/edit_state.h"
-#include "frame/messages.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
@@ -29,11 +29,11 @@ struct PlayJob {
     int loopCount = 0;
 };
 
-void OnUi(Program& program, const std::function<void()>& work) {
+void OnUi(BoardContext& program, const std::function<void()>& work) {
     program.host().RunOnUiThread(work);
 }
 
-void Select(Program& program, int index) {
+void Select(BoardContext& program, int index) {
     OnUi(program, [&] { SelectPose(program, index, 0, 1); });
 }
 
@@ -55,7 +55,7 @@ std::optional<int> PoseAt(const std::vector<uint32_t>& entries, uint32_t pointer
 // Writes the motion into the board's buffer in chunks: false when playback was stopped
 // meanwhile. A refused chunk ends the writing with message 261; the loop count and start are
 // still attempted then.
-bool WriteMotion(Program& program, const std::vector<uint8_t>& bytes) {
+bool WriteMotion(BoardContext& program, const std::vector<uint8_t>& bytes) {
     BoardState& board = program.board;
     std::copy(bytes.begin(), bytes.end(), Image(board).begin() + kMotionBuffer);
     for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize) {
@@ -74,7 +74,7 @@ bool WriteMotion(Program& program, const std::vector<uint8_t>& bytes) {
 
 // Follows the board's player until it ends, fails or is stopped. True when the board reported
 // the end of the motion.
-bool FollowPlayer(Program& program, const std::vector<uint32_t>& entries) {
+bool FollowPlayer(BoardContext& program, const std::vector<uint32_t>& entries) {
     BoardState& board = program.board;
     PlaybackSession& session = program.playback;
     uint32_t lastPointer = 0;
@@ -126,7 +126,7 @@ bool FollowPlayer(Program& program, const std::vector<uint32_t>& entries) {
 }
 
 // Steps 2 to 7 of a playback: the link held for all of it.
-void Play(Program& program, const PlayJob& job, int loops) {
+void Play(BoardContext& program, const PlayJob& job, int loops) {
     BoardState& board = program.board;
     LinkGuard guard;
     if (WaitForLink(board, guard) != 1) {
@@ -154,7 +154,7 @@ void Play(Program& program, const PlayJob& job, int loops) {
     if (FollowPlayer(program, entries) && endPose) Select(program, *endPose);
 }
 
-void PlayThread(Program& program, const PlayJob& job) {
+void PlayThread(BoardContext& program, const PlayJob& job) {
     BoardState& board = program.board;
     const int loops = job.loopCount < -1 ? kDefaultLoops : job.loopCount;
     if (board.boardOnline.load()) Play(program, job, loops);
@@ -172,7 +172,7 @@ void PlayThread(Program& program, const PlayJob& job) {
 
 }  // namespace
 
-int PlayedAxisCount(const Program& program) {
+int PlayedAxisCount(const BoardContext& program) {
     int highest = -1;
     for (int i = 0; i < AXIS_COUNT; ++i) {
         if (program.sliders.defs[i].enabled()) highest = i;
@@ -180,7 +180,7 @@ int PlayedAxisCount(const Program& program) {
     return highest + 1;
 }
 
-void PlayMotion(Program& program, int loopCount) {
+void PlayMotion(BoardContext& program, int loopCount) {
     PlaybackSession& session = program.playback;
     if (!program.board.boardOnline.load() || session.playActive.load()) return;
     const Motion& motion = program.editing.motion;
@@ -205,18 +205,18 @@ void PlayMotion(Program& program, int loopCount) {
                            [&program, job = std::move(job)] { PlayThread(program, job); });
 }
 
-void StopPlayback(Program& program) {
+void StopPlayback(BoardContext& program) {
     if (program.playback.playActive.exchange(false)) return;
     StopMotion(program);
 }
 
-void StopPlaybackAndWait(Program& program) {
+void StopPlaybackAndWait(BoardContext& program) {
     program.playback.playActive.store(false);
     program.playback.worker().Join(program.host());
 }
 
-bool StepToNextPose(Program& program) { return SelectPose(program, 0, 2, 1); }
+bool StepToNextPose(BoardContext& program) { return SelectPose(program, 0, 2, 1); }
 
-bool StepToBreakPose(Program& program) { return SelectPose(program, 0, 3, 1); }
+bool StepToBreakPose(BoardContext& program) { return SelectPose(program, 0, 3, 1); }
 
 }  // namespace pelvano

@@ -9,7 +9,7 @@
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgMayLoopForever = 36;
 inline constexpr int kMsgMotionWriteFailed = 261;
@@ -31,21 +31,21 @@ private:
 // Command 40039: online and not already playing, encodes the motion (after message 36 when it
 // may loop forever) and starts the play thread with `loopCount` (-1 forever; below -1 counts as
 // 3). User-interface thread.
-void PlayMotion(Program& program, int loopCount);
+void PlayMotion(BoardContext& program, int loopCount);
 
 // Command 40040: a playing motion is stopped by the play thread; otherwise the board's stop
 // word is written.
-void StopPlayback(Program& program);
+void StopPlayback(BoardContext& program);
 
 // Stops a running playback and waits until its thread has ended. User-interface thread.
-void StopPlaybackAndWait(Program& program);
+void StopPlaybackAndWait(BoardContext& program);
 
 // Commands 40041 and 40042: select the current pose's next pose, or its break pose (its next
 // when it has none); online, the pose goes to the robot.
-bool StepToNextPose(Program& program);
-bool StepToBreakPose(Program& program);
+bool StepToNextPose(BoardContext& program);
+bool StepToBreakPose(BoardContext& program);
 
 // The number of axes a played motion carries: 1 + the highest enabled slider (0 when none is).
-int PlayedAxisCount(const Program& program);
+int PlayedAxisCount(const BoardContext& program);
 
 }  // namespace pelvano

@@ -5,17 +5,17 @@
 #include <set>
 #include <system_error>
 
+#include "base/paths.h"
+#include "base/text.h"
+#include "board/board_context.h"
 #include "board/playback.h"
 #include "board/rom_image.h"
 #include "board/rom_motions.h"
 #include "board/rom_voices.h"
+#include "editing/motion_voice.h"
 #include "files/auto_demo_script.h"
 #include "files/motion_file.h"
-#include "files/motion_voice.h"
 #include "files/operation_map.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
 
 namespace pelvano {
 
@@ -27,7 +27,8 @@ std::string U8(std::u16string_view text) { return ToUtf8(text); }
 
 class MapBuilder {
 public:
-    explicit MapBuilder(Program& program) : program_(program), folder_(program.ProjectFolder()) {}
+    explicit MapBuilder(BoardContext& program)
+        : program_(program), folder_(program.ProjectFolder()) {}
 
     ProgramMap Build() {
         for (int k = 0; k < kModeSwitchCount; ++k) ReadSwitch(k);
@@ -257,7 +258,7 @@ private:
         }
     }
 
-    Program& program_;
+    BoardContext& program_;
     fs::path folder_;
     ProgramMap map_;
     std::map<fs::path, int> known_;
@@ -272,7 +273,7 @@ int ProgramMap::Worst() const {
     return worst;
 }
 
-ProgramMap BuildProgramMap(Program& program) { return MapBuilder(program).Build(); }
+ProgramMap BuildProgramMap(BoardContext& program) { return MapBuilder(program).Build(); }
 
 const char* MapCheckName(MapCheck check) {
     switch (check) {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/mode_voice_table.h"
 #include "editing/motion_analysis.h"
-#include "files/mode_voice_table.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 enum class MapSeverity { Warning = 1, Error = 2 };
 
@@ -100,7 +100,7 @@ struct ProgramMap {
 
 // Builds the map of the loaded project. The flash figures are those a write of everything
 // reaches; the messages that building the ROM areas shows go to the program's host.
-ProgramMap BuildProgramMap(Program& program);
+ProgramMap BuildProgramMap(BoardContext& program);
 
 // The stable name of a check ("link-outside-motion", ...), for files and tools.
 const char* MapCheckName(MapCheck check);

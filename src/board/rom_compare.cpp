@@ -5,14 +5,14 @@
 #include <set>
 #include <span>
 
+#include "base/text.h"
+#include "board/board_context.h"
 #include "board/board_state.h"
 #include "board/memory_map.h"
 #include "board/motion_encoding.h"
 #include "board/playback.h"
 #include "board/rom_work.h"
 #include "files/operation_map.h"
-#include "frame/program.h"
-#include "frame/text.h"
 
 namespace pelvano {
 
@@ -274,7 +274,7 @@ private:
 
 }  // namespace
 
-RomImageSource ProjectRomSource(Program& program, bool withMotions) {
+RomImageSource ProjectRomSource(BoardContext& program, bool withMotions) {
     RomImageSource source;
     source.settings = program.rom;
     source.robotName = program.project.robotName;
@@ -285,7 +285,7 @@ RomImageSource ProjectRomSource(Program& program, bool withMotions) {
     return source;
 }
 
-RomPlan PlanRomWrite(Program& program, const RomWriteRequest& request) {
+RomPlan PlanRomWrite(BoardContext& program, const RomWriteRequest& request) {
     RomPlan plan;
     plan.settingsArea = request.writeSettings || request.writeMotions;
     if (plan.settingsArea) {
@@ -304,7 +304,7 @@ RomPlan PlanRomWrite(Program& program, const RomWriteRequest& request) {
     return plan;
 }
 
-std::optional<VerifyResult> VerifyRomWrite(Program& program, const RomWriteRequest& request) {
+std::optional<VerifyResult> VerifyRomWrite(BoardContext& program, const RomWriteRequest& request) {
     const RomPlan plan = PlanRomWrite(program, request);
     BoardState& board = program.board;
     LinkGuard guard;
@@ -323,7 +323,7 @@ std::optional<VerifyResult> VerifyRomWrite(Program& program, const RomWriteReque
     return total;
 }
 
-RomDiff DiffRomWithProject(Program& program) {
+RomDiff DiffRomWithProject(BoardContext& program) {
     RomWriteRequest request;
     request.writeSettings = request.writeMotions = request.writeVoices = true;
     const RomPlan plan = PlanRomWrite(program, request);

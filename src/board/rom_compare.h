@@ -11,11 +11,11 @@
 #include "board/rom_image.h"
 #include "board/rom_verify.h"
 #include "board/rom_voices.h"
-#include "board/rom_write_request.h"
+#include "files/rom_write_request.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 // What a write of `request` programs, built from the program's records as the writer does.
 struct RomPlan {
@@ -26,15 +26,15 @@ struct RomPlan {
     // The voice area as programmed: the block, its last page filled up with 0xFF.
     std::vector<uint8_t> voiceBytes;
 };
-RomPlan PlanRomWrite(Program& program, const RomWriteRequest& request);
+RomPlan PlanRomWrite(BoardContext& program, const RomWriteRequest& request);
 
 // The source the writer builds the settings area from: the program's settings, robot name,
 // mode switches and project folder.
-RomImageSource ProjectRomSource(Program& program, bool withMotions);
+RomImageSource ProjectRomSource(BoardContext& program, bool withMotions);
 
 // Opens the link (asking message 274 as a write does), compares and closes it. Nothing when
 // the board could not be opened.
-std::optional<VerifyResult> VerifyRomWrite(Program& program, const RomWriteRequest& request);
+std::optional<VerifyResult> VerifyRomWrite(BoardContext& program, const RomWriteRequest& request);
 
 struct RomDifference {
     std::string item;    // "CPU settings", "robot name", "mode switch 3", "motion .\m\a.txt", ...
@@ -48,7 +48,7 @@ struct RomDiff {
 };
 
 // Reads the board's ROM and lists what a write of everything would change.
-RomDiff DiffRomWithProject(Program& program);
+RomDiff DiffRomWithProject(BoardContext& program);
 
 // The pure comparison, for tests and fuzzing: `board` holds ROM from 0 on (at least the
 // settings area; the voice area from 0x10000 when it is that long).

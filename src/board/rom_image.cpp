@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <span>
 
+#include "base/messages.h"
+#include "base/text.h"
+#include "board/board_context.h"
 #include "board/rom_motions.h"
 #include "board/settings_encoding.h"
-#include "frame/messages.h"
-#include "frame/text.h"
 
 namespace pelvano {
 
@@ -47,7 +48,7 @@ void PutU24(std::span<uint8_t> at, uint32_t value) {
     at[2] = static_cast<uint8_t>(value >> 16);
 }
 
-void PutSettings(RomImage& image, Program& program, const RomSettings& settings) {
+void PutSettings(RomImage& image, BoardContext& program, const RomSettings& settings) {
     std::span<uint8_t> m(image.bytes);
     PutU32(m, kRomHeaderWord0, kRomHeaderValue0);
     PutU32(m, kRomHeaderWord1, kRomHeaderValue1);
@@ -185,7 +186,7 @@ std::vector<uint8_t> RobotNameBytes(std::u16string_view name) {
     return bytes;
 }
 
-RomImage BuildRomImage(Program& program, RomImageSource& source) {
+RomImage BuildRomImage(BoardContext& program, RomImageSource& source) {
     RomImage image;
     image.bytes.assign(kRomImageBuffer, 0);
     PutSettings(image, program, source.settings);

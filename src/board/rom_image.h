@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "board/rom_settings.h"
-#include "files/mode_voice_table.h"
+#include "base/mode_voice_table.h"
+#include "base/rom_settings.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 namespace board {
 inline constexpr uint32_t kRomImageBuffer = 0x20000;  // the image is built in 128 KB
@@ -100,7 +100,7 @@ struct RomImageSource {
 // out); 270 and 224 for scripts and maps, 69, 134 and 223 for motions (see rom_motions.h).
 // On overflow the image holds what fits and `overflow` is set; message 348 is the writer's
 // to show.
-RomImage BuildRomImage(Program& program, RomImageSource& source);
+RomImage BuildRomImage(BoardContext& program, RomImageSource& source);
 
 // The robot name as the board holds it: CP932, cut to whole characters within 16 bytes.
 std::vector<uint8_t> RobotNameBytes(std::u16string_view name);

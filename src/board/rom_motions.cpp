@@ -2,17 +2,18 @@
 
 #include <system_error>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text_format.h"
+#include "board/board_context.h"
 #include "board/motion_encoding.h"
 #include "files/motion_file.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/text_format.h"
 
 namespace pelvano {
 
 namespace {
 
-void Warn(Program& program, int id, std::initializer_list<FormatArg> args) {
+void Warn(BoardContext& program, int id, std::initializer_list<FormatArg> args) {
     ShowMessage(program, id, MsgIcon::Warning, MsgButtons::Ok, args, MsgOwner::Current);
 }
 
@@ -34,7 +35,7 @@ bool LoadContent(const std::filesystem::path& projectFolder, SwitchContent& cont
 
 }  // namespace
 
-MotionCollector::MotionCollector(Program& program, std::filesystem::path projectFolder,
+MotionCollector::MotionCollector(BoardContext& program, std::filesystem::path projectFolder,
                                  int axisCount, uint32_t start, uint32_t areaEnd)
     : program_(program),
       projectFolder_(std::move(projectFolder)),
@@ -105,7 +106,7 @@ std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(std::u16strin
 }
 
 std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
-    Program& program, const std::filesystem::path& projectFolder,
+    BoardContext& program, const std::filesystem::path& projectFolder,
     std::array<ModeSwitchEntry, kModeSwitchCount>& switches, MotionCollector& collector) {
     std::array<SwitchContent, kModeSwitchCount> contents;
     for (int k = 0; k < kModeSwitchCount; ++k) {

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/mode_voice_table.h"
 #include "files/auto_demo_script.h"
-#include "files/mode_voice_table.h"
 #include "files/operation_map.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgMotionNoFormat = 69;
 inline constexpr int kMsgMotionUnsupported = 134;
@@ -47,7 +47,7 @@ struct SwitchContent {
 // however many scripts name it (paths naming the same file count as one).
 class MotionCollector {
 public:
-    MotionCollector(Program& program, std::filesystem::path projectFolder, int axisCount,
+    MotionCollector(BoardContext& program, std::filesystem::path projectFolder, int axisCount,
                     uint32_t start, uint32_t areaEnd);
 
     // Collects the motion `motionPath` that `scriptPath` uses. A file that cannot be opened or
@@ -68,7 +68,7 @@ private:
     std::optional<std::vector<uint8_t>> ReadAndEncode(std::u16string_view scriptPath,
                                                       std::u16string_view motionPath);
 
-    Program& program_;
+    BoardContext& program_;
     std::filesystem::path projectFolder_;
     int axisCount_;
     uint32_t end_;
@@ -85,7 +85,7 @@ private:
 // collected in switch order, scripts by their start-up lines then their list, maps by map and
 // row.
 std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
-    Program& program, const std::filesystem::path& projectFolder,
+    BoardContext& program, const std::filesystem::path& projectFolder,
     std::array<ModeSwitchEntry, kModeSwitchCount>& switches, MotionCollector& collector);
 
 }  // namespace pelvano

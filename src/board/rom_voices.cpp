@@ -3,18 +3,19 @@
 #include <optional>
 #include <string>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "board/board_context.h"
 #include "board/memory_map.h"
 #include "board/settings_encoding.h"
 #include "fileio/read_file.h"
 #include "files/voice_file.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
 
 namespace pelvano {
 
 namespace {
 
-void Warn(Program& program, int id, std::initializer_list<FormatArg> args) {
+void Warn(BoardContext& program, int id, std::initializer_list<FormatArg> args) {
     ShowMessage(program, id, MsgIcon::Warning, MsgButtons::Ok, args, MsgOwner::Current);
 }
 
@@ -31,7 +32,7 @@ bool AppendFile(const std::filesystem::path& file, uint32_t size, std::vector<ui
 
 }  // namespace
 
-VoiceBlock BuildVoiceBlock(Program& program, const ModeVoiceTable& table,
+VoiceBlock BuildVoiceBlock(BoardContext& program, const ModeVoiceTable& table,
                            const std::filesystem::path& projectFolder) {
     VoiceBlock block;
     block.size = kVoiceTableBytes;

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "files/mode_voice_table.h"
+#include "base/mode_voice_table.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgRomVoiceMissing = 225;
 inline constexpr int kMsgRomVoicesTooLarge = 265;
@@ -33,7 +33,7 @@ struct VoiceBlock {
 // Builds the block of the enabled voices with a path. A file that cannot be opened gives
 // message 225, one the board cannot play message 321; their entries stay 0. A block of
 // 0x58000 bytes or more gives message 265 and is not built (its files are not read).
-VoiceBlock BuildVoiceBlock(Program& program, const ModeVoiceTable& table,
+VoiceBlock BuildVoiceBlock(BoardContext& program, const ModeVoiceTable& table,
                            const std::filesystem::path& projectFolder);
 
 }  // namespace pelvano

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "base/messages.h"
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/online_session.h"
 #include "board/worker_thread.h"
-#include "frame/edit_state.h"
-#include "frame/messages.h"
-#include "frame/program.h"
+#include "editing/edit_state.h"
 #include "tqlib/tqlib.h"
 
 namespace pelvano {
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 LinkCloser::~LinkCloser() { CloseLink(board_); }
 
-void GoOfflineForRomWork(Program& program) {
+void GoOfflineForRomWork(BoardContext& program) {
     if (!program.board.onlineWanted.load()) return;
     if ((GetStateFlags(program) & kStateServoOn) != 0 && SetServoPower(program, false)) {
         SetStateFlags(program, kStateServoOn, false);
@@ -25,7 +25,7 @@ void GoOfflineForRomWork(Program& program) {
     Disconnect(program);
 }
 
-bool OpenBoardForRomWork(Program& program, LinkGuard& guard, const WorkerStage& stage) {
+bool OpenBoardForRomWork(BoardContext& program, LinkGuard& guard, const WorkerStage& stage) {
     BoardState& board = program.board;
     // Offline nobody else holds the link for long (a variable read of a dialog at most).
     while (!guard.TryTake(board)) {
@@ -44,7 +44,7 @@ bool OpenBoardForRomWork(Program& program, LinkGuard& guard, const WorkerStage& 
     return false;
 }
 
-void RunBehindProgress(Program& program, WorkerThread& worker, std::function<void()> job,
+void RunBehindProgress(BoardContext& program, WorkerThread& worker, std::function<void()> job,
                        const std::function<void()>& cancel) {
     Host& host = program.host();
     host.ProgressOpen();

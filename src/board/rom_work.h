@@ -10,7 +10,7 @@
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 class WorkerThread;
 
 inline constexpr int kMsgBoardNotFound = 274;
@@ -52,16 +52,16 @@ private:
 };
 
 // User-interface thread: when online, the servos go off and the connection ends.
-void GoOfflineForRomWork(Program& program);
+void GoOfflineForRomWork(BoardContext& program);
 
 // Worker: takes linkBusy into `guard` and opens the link, asking message 274 (warning,
 // Yes/No) after each failure. False when the user answered No or the start was cancelled;
 // the link is then released.
-bool OpenBoardForRomWork(Program& program, LinkGuard& guard, const WorkerStage& stage);
+bool OpenBoardForRomWork(BoardContext& program, LinkGuard& guard, const WorkerStage& stage);
 
 // User-interface thread: opens the progress dialog, runs `job` on `worker` and waits for it
 // to end while serving its requests; "中止" calls `cancel` here (once). Closes the dialog.
-void RunBehindProgress(Program& program, WorkerThread& worker, std::function<void()> job,
+void RunBehindProgress(BoardContext& program, WorkerThread& worker, std::function<void()> job,
                        const std::function<void()>& cancel);
 
 }  // namespace pelvano

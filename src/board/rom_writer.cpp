@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "board/playback.h"
@@ -14,10 +18,6 @@
 #include "board/rom_voices.h"
 #include "board/rom_work.h"
 #include "board/worker_thread.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
 
 namespace pelvano {
 
@@ -26,7 +26,7 @@ using namespace board;
 namespace {
 
 // A settings file of the project, under its fixed name when the project names none.
-std::filesystem::path ProjectFile(const Program& program, const std::u16string& name,
+std::filesystem::path ProjectFile(const BoardContext& program, const std::u16string& name,
                                   const char* fixedName) {
     return ResolveStoredPath(program.ProjectFolder(), name.empty() ? Ascii(fixedName) : name);
 }
@@ -36,7 +36,7 @@ std::filesystem::path ProjectFile(const Program& program, const std::u16string& 
 // host.
 class WriteRun {
 public:
-    WriteRun(Program& program, const RomWriteRequest& request)
+    WriteRun(BoardContext& program, const RomWriteRequest& request)
         : program_(program),
           request_(request),
           projectFolder_(program.ProjectFolder()),
@@ -78,7 +78,7 @@ private:
     // Reads what was just programmed back; a difference or no answer fails the write.
     void Verify(uint32_t address, std::span<const uint8_t> expected);
 
-    Program& program_;
+    BoardContext& program_;
     const RomWriteRequest request_;
     const std::filesystem::path projectFolder_;
     const std::u16string robotName_;
@@ -256,7 +256,7 @@ void WriteRun::Run() {
 
 }  // namespace
 
-int RunRomWrite(Program& program, const RomWriteRequest& request) {
+int RunRomWrite(BoardContext& program, const RomWriteRequest& request) {
     GoOfflineForRomWork(program);
     WriteRun run(program, request);
     WorkerThread worker;

@@ -4,11 +4,11 @@
 // is offline; the settings and the table are saved into the project afterwards.
 #pragma once
 
-#include "board/rom_write_request.h"
+#include "files/rom_write_request.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgRomWriteDone = 263;
 inline constexpr int kMsgRomWriteAborted = 268;
@@ -29,6 +29,6 @@ inline constexpr int kMsgVerifyUnread = 1001;
 // The dialog's "中止" stops every loop: while the board is still being opened and read, the
 // run ends at once without writing (message 355); later the write breaks off, nothing is
 // saved and message 268 follows.
-int RunRomWrite(Program& program, const RomWriteRequest& request);
+int RunRomWrite(BoardContext& program, const RomWriteRequest& request);
 
 }  // namespace pelvano

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/messages.h"
+#include "board/board_context.h"
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "board/status_model.h"
-#include "frame/edit_state.h"
-#include "frame/messages.h"
-#include "frame/program.h"
-#include "frame/reference_pose_editor.h"
+#include "editing/edit_state.h"
+#include "editing/reference_pose_editor.h"
 
 namespace pelvano {
 
@@ -23,7 +23,7 @@ int64_t OutputX(const ServoOutput& output, const int16_t v[3]) {
 
 // The live value of board variable n: the polled one for the axes; the others are not polled
 // and are read now. They are no pose axes, so the reference pose leaves them as they are.
-int16_t LiveVariable(Program& program, int n) {
+int16_t LiveVariable(BoardContext& program, int n) {
     return n < AXIS_COUNT ? program.board.liveValues[n].load() : ReadVariable(program.board, n);
 }
 
@@ -37,7 +37,7 @@ uint16_t CorrectedBase(const ServoOutput& output, const int16_t live[3],
     return static_cast<uint16_t>(output.base + delta);
 }
 
-void CorrectServoPositions(Program& program) {
+void CorrectServoPositions(BoardContext& program) {
     if (!program.board.boardOnline.load()) {
         ShowMessage(program, kMsgNotOnline, MsgIcon::Error, MsgButtons::Ok, {},
                     MsgOwner::MainWindow);

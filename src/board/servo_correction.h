@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "board/rom_settings.h"
+#include "base/rom_settings.h"
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 
 inline constexpr int kMsgNoReferencePose = 144;
 inline constexpr int kMsgConfirmCorrection = 39;
@@ -25,6 +25,6 @@ uint16_t CorrectedBase(const ServoOutput& output, const int16_t live[3],
 // servos go off for the change (message 70) and on again after it; the corrected settings
 // are applied to board RAM (message 258, or 259 when that failed, and the program's settings
 // stay as they were).
-void CorrectServoPositions(Program& program);
+void CorrectServoPositions(BoardContext& program);
 
 }  // namespace pelvano

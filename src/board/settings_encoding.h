@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "base/rom_settings.h"
 #include "board/memory_map.h"
-#include "board/rom_settings.h"
 
 namespace pelvano {
 

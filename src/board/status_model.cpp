@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frame/messages.h"
-#include "frame/program.h"
-#include "frame/resources.h"
-#include "frame/text.h"
+#include "base/messages.h"
+#include "base/resources.h"
+#include "base/text.h"
+#include "board/board_context.h"
 
 namespace pelvano {
 
@@ -93,7 +93,7 @@ StatusPicture DrawStatus(const ResourceModule& resources, const StatusSnapshot& 
     return picture;
 }
 
-StatusSnapshot TakeStatusSnapshot(Program& program) {
+StatusSnapshot TakeStatusSnapshot(BoardContext& program) {
     const BoardState& board = program.board;
     StatusSnapshot snap;
     snap.status = board.status.Get();
@@ -125,7 +125,7 @@ ScreenRect KeepInsideWorkArea(const ScreenRect& window, const ScreenRect& work) 
     return {window.left + dx, window.top + dy, window.right + dx, window.bottom + dy};
 }
 
-bool OpenStatusWindow(Program& program) {
+bool OpenStatusWindow(BoardContext& program) {
     std::atomic<bool>& running = program.online.statusWindow.running;
     if (running.exchange(true)) return false;
     if (!program.board.boardOnline.load()) {
@@ -141,9 +141,9 @@ bool OpenStatusWindow(Program& program) {
     return true;
 }
 
-void StatusWindowClosed(Program& program) { program.online.statusWindow.running.store(false); }
+void StatusWindowClosed(BoardContext& program) { program.online.statusWindow.running.store(false); }
 
-void ToggleStatusWindow(Program& program) {
+void ToggleStatusWindow(BoardContext& program) {
     if (program.online.statusWindow.running.load()) {
         program.host().HideStatusWindow();
     } else {

@@ -14,7 +14,7 @@
 
 namespace pelvano {
 
-class Program;
+class BoardContext;
 class ResourceModule;
 
 inline constexpr int kStatusWindowWidth = 472;
@@ -83,7 +83,7 @@ int VoltageBarLength(int millivolts);
 StatusPicture DrawStatus(const ResourceModule& resources, const StatusSnapshot& snapshot);
 
 // The timer tick's copy of everything a paint shows. User-interface thread.
-StatusSnapshot TakeStatusSnapshot(Program& program);
+StatusSnapshot TakeStatusSnapshot(BoardContext& program);
 
 struct ScreenRect {
     int left = 0;
@@ -100,10 +100,10 @@ ScreenRect KeepInsideWorkArea(const ScreenRect& window, const ScreenRect& workAr
 
 // Opens the status window unless it is open: offline, message 9 (warning icon). True when a
 // window was opened. Any thread.
-bool OpenStatusWindow(Program& program);
+bool OpenStatusWindow(BoardContext& program);
 // The window went (closed by the user or at the end of the connection).
-void StatusWindowClosed(Program& program);
+void StatusWindowClosed(BoardContext& program);
 // The menu's switch: opens the window while online, or closes it when it is open. GUI thread.
-void ToggleStatusWindow(Program& program);
+void ToggleStatusWindow(BoardContext& program);
 
 }  // namespace pelvano

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "frame/host.h"
+#include "base/host.h"
 
 namespace pelvano {
 

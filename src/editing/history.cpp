@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "editing/editing_context.h"
 #include "editing/motion.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
@@ -13,10 +13,10 @@ namespace {
 // Undo and redo of a pose change send the pose with this time.
 constexpr int kUndoSendTime = 36;
 
-History& HistoryOf(Program& program) { return program.editing.history; }
+History& HistoryOf(EditingContext& program) { return program.editing.history; }
 
 // Replaces (and so frees) whatever the slot held.
-void Fill(Program& program, HistoryEntry& slot, HistoryKind kind, int index, int lastOrCount,
+void Fill(EditingContext& program, HistoryEntry& slot, HistoryKind kind, int index, int lastOrCount,
           std::vector<Pose> poses) {
     slot = HistoryEntry{};
     slot.kind = kind;
@@ -26,8 +26,8 @@ void Fill(Program& program, HistoryEntry& slot, HistoryKind kind, int index, int
     slot.links = TakeLinkSnapshot(program);
 }
 
-void Record(Program& program, HistoryKind kind, int index, int lastOrCount, std::vector<Pose> poses,
-            int mode) {
+void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCount,
+            std::vector<Pose> poses, int mode) {
     History& h = HistoryOf(program);
     Fill(program, h.undo[h.write], kind, index, lastOrCount, std::move(poses));
     h.write = (h.write + 1) % kHistorySize;
@@ -38,7 +38,7 @@ void Record(Program& program, HistoryKind kind, int index, int lastOrCount, std:
 }
 
 // Redo records go into the slot above the top; the undo in progress raises the count.
-void PushRedo(Program& program, HistoryKind kind, int index, int lastOrCount,
+void PushRedo(EditingContext& program, HistoryKind kind, int index, int lastOrCount,
               std::vector<Pose> poses) {
     History& h = HistoryOf(program);
     if (h.redoCount >= kHistorySize) return;
@@ -63,52 +63,52 @@ PoseChain ChainOf(const std::vector<Pose>& poses) {
 
 // The current pose is queued after the recorded pose has become current again, so the
 // robot shows the pose the pose area shows.
-void ResendCurrentPose(Program& program) {
+void ResendCurrentPose(EditingContext& program) {
     StoreCurrentPose(program, GetCurrentPose(program), kUndoSendTime);
 }
 
-void Restore(Program& program, const HistoryEntry& e) {
+void Restore(EditingContext& program, const HistoryEntry& e) {
     ApplyLinkSnapshot(program, e.links, e.links.currentIndex);
 }
 
 }  // namespace
 
-void RecordPoseChange(Program& program, int poseNumber, const Pose& oldPose, int mode) {
+void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose, int mode) {
     Record(program, HistoryKind::PoseChanged, poseNumber, 0, {oldPose}, mode);
 }
 
-void RecordInsertion(Program& program, int first, int last, int mode) {
+void RecordInsertion(EditingContext& program, int first, int last, int mode) {
     Record(program, HistoryKind::PosesInserted, first, last, {}, mode);
 }
 
-void RecordRemoval(Program& program, int first, int count, int mode) {
+void RecordRemoval(EditingContext& program, int first, int count, int mode) {
     Record(program, HistoryKind::PosesRemoved, first, count,
            CopyPoses(program.editing.motion, first, count), mode);
 }
 
-void RecordLinkChange(Program& program, int mode) {
+void RecordLinkChange(EditingContext& program, int mode) {
     Record(program, HistoryKind::LinksChanged, 0, 0, {}, mode);
 }
 
-void PushRedoPoseChange(Program& program, int poseNumber) {
+void PushRedoPoseChange(EditingContext& program, int poseNumber) {
     PushRedo(program, HistoryKind::PoseChanged, poseNumber, 0,
              CopyPoses(program.editing.motion, poseNumber, 1));
 }
 
-void PushRedoInsertion(Program& program, int first, int last) {
+void PushRedoInsertion(EditingContext& program, int first, int last) {
     PushRedo(program, HistoryKind::PosesInserted, first, last, {});
 }
 
-void PushRedoRemoval(Program& program, int first, int count) {
+void PushRedoRemoval(EditingContext& program, int first, int count) {
     PushRedo(program, HistoryKind::PosesRemoved, first, count,
              CopyPoses(program.editing.motion, first, count));
 }
 
-void PushRedoLinkChange(Program& program) {
+void PushRedoLinkChange(EditingContext& program) {
     PushRedo(program, HistoryKind::LinksChanged, 0, 0, {});
 }
 
-void Undo(Program& program) {
+void Undo(EditingContext& program) {
     History& h = HistoryOf(program);
     if (h.undoCount == 0) return;
     h.write = (h.write + kHistorySize - 1) % kHistorySize;
@@ -145,7 +145,7 @@ void Undo(Program& program) {
     UpdateUndoRedoCommands(program);
 }
 
-void Redo(Program& program) {
+void Redo(EditingContext& program) {
     History& h = HistoryOf(program);
     if (h.redoCount == 0) return;
     --h.redoCount;
@@ -181,10 +181,10 @@ void Redo(Program& program) {
     UpdateUndoRedoCommands(program);
 }
 
-bool CanUndo(const Program& program) { return program.editing.history.undoCount > 0; }
-bool CanRedo(const Program& program) { return program.editing.history.redoCount > 0; }
+bool CanUndo(const EditingContext& program) { return program.editing.history.undoCount > 0; }
+bool CanRedo(const EditingContext& program) { return program.editing.history.redoCount > 0; }
 
-void ClearRedo(Program& program) {
+void ClearRedo(EditingContext& program) {
     History& h = HistoryOf(program);
     // Slots above the top are always empty (redo takes its slot, a redo record goes into
     // the slot at the top), so only the stack and that one slot can hold blocks.
@@ -193,7 +193,7 @@ void ClearRedo(Program& program) {
     h.redoCount = 0;
 }
 
-void ClearHistory(Program& program) {
+void ClearHistory(EditingContext& program) {
     History& h = HistoryOf(program);
     for (HistoryEntry& slot : h.undo) slot = HistoryEntry{};
     ClearRedo(program);
@@ -202,7 +202,7 @@ void ClearHistory(Program& program) {
     UpdateUndoRedoCommands(program);
 }
 
-void UpdateUndoRedoCommands(Program& program) {
+void UpdateUndoRedoCommands(EditingContext& program) {
     program.host().UpdateUndoRedoCommands(CanUndo(program), CanRedo(program));
 }
 

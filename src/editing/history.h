@@ -13,7 +13,7 @@
 
 namespace pelvano {
 
-class Program;
+class EditingContext;
 
 inline constexpr int kHistorySize = 500;
 
@@ -43,26 +43,26 @@ struct History {
 
 // Recording onto the undo ring. `mode` below 2 is a user command and empties the redo
 // stack; 2 is a redo being carried out and keeps it. Each marks the motion modified.
-void RecordPoseChange(Program& program, int poseNumber, const Pose& oldPose, int mode);
-void RecordInsertion(Program& program, int first, int last, int mode);
+void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose, int mode);
+void RecordInsertion(EditingContext& program, int first, int last, int mode);
 // Copies `count` poses from pose `first` on (fewer when the motion ends first).
-void RecordRemoval(Program& program, int first, int count, int mode);
-void RecordLinkChange(Program& program, int mode);
+void RecordRemoval(EditingContext& program, int first, int count, int mode);
+void RecordLinkChange(EditingContext& program, int mode);
 
 // Redo-side records, written into the redo slot at the top without raising the count (the
 // undo in progress raises it). Used by `Undo` and by the primitives' inverse modes.
-void PushRedoPoseChange(Program& program, int poseNumber);
-void PushRedoInsertion(Program& program, int first, int last);
-void PushRedoRemoval(Program& program, int first, int count);
-void PushRedoLinkChange(Program& program);
+void PushRedoPoseChange(EditingContext& program, int poseNumber);
+void PushRedoInsertion(EditingContext& program, int first, int last);
+void PushRedoRemoval(EditingContext& program, int first, int count);
+void PushRedoLinkChange(EditingContext& program);
 
-void Undo(Program& program);
-void Redo(Program& program);
-bool CanUndo(const Program& program);
-bool CanRedo(const Program& program);
-void ClearRedo(Program& program);
-void ClearHistory(Program& program);
+void Undo(EditingContext& program);
+void Redo(EditingContext& program);
+bool CanUndo(const EditingContext& program);
+bool CanRedo(const EditingContext& program);
+void ClearRedo(EditingContext& program);
+void ClearHistory(EditingContext& program);
 // Undo is enabled exactly when an entry can be undone, redo when one can be redone.
-void UpdateUndoRedoCommands(Program& program);
+void UpdateUndoRedoCommands(EditingContext& program);
 
 }  // namespace pelvano

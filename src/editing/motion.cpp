@@ -4,9 +4,9 @@
 #include <iterator>
 #include <utility>
 
+#include "editing/editing_context.h"
 #include "editing/history.h"
-#include "files/motion_voice.h"
-#include "frame/program.h"
+#include "editing/motion_voice.h"
 
 namespace pelvano {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr uint16_t kDragSendTime = 18;
 constexpr uint16_t kNewPoseTime = 50;
 
-Motion& MotionOf(Program& program) { return program.editing.motion; }
+Motion& MotionOf(EditingContext& program) { return program.editing.motion; }
 
 // A link of pose `self` after a structural change: -1 unless it names another pose.
 int16_t NormalizedLink(int value, int self, int count) {
@@ -28,7 +28,7 @@ int16_t Shifted(int16_t link, int by) {
     return value > INT16_MAX ? int16_t{-1} : static_cast<int16_t>(value);
 }
 
-void RedrawBothAreas(Program& program) {
+void RedrawBothAreas(EditingContext& program) {
     RedrawMotionArea(program);
     RedrawPoseArea(program);
 }
@@ -48,12 +48,12 @@ std::unique_ptr<PoseNode> MakeNode(const Pose& pose) {
     return node;
 }
 
-Pose GetCurrentPose(Program& program) {
+Pose GetCurrentPose(EditingContext& program) {
     const PoseNode* node = MotionOf(program).currentNode();
     return node ? node->pose : Pose{};
 }
 
-void SetCurrentNode(Program& program, const PoseNode& node, int sendMode) {
+void SetCurrentNode(EditingContext& program, const PoseNode& node, int sendMode) {
     uint16_t time = node.pose.time;
     if (sendMode == 1) {
         time = static_cast<uint16_t>(GetOverridePercent(program) * node.pose.time / 100);
@@ -64,7 +64,7 @@ void SetCurrentNode(Program& program, const PoseNode& node, int sendMode) {
     if (sendMode != -2) QueuePoseForBoard(program, node.pose, time);
 }
 
-void StoreCurrentPose(Program& program, const Pose& pose, int sendTime) {
+void StoreCurrentPose(EditingContext& program, const Pose& pose, int sendTime) {
     PoseNode* node = MotionOf(program).currentNode();
     if (!node) return;
     node->pose = pose;
@@ -75,7 +75,7 @@ void StoreCurrentPose(Program& program, const Pose& pose, int sendTime) {
     QueuePoseForBoard(program, node->pose, program.edit.sendTime);
 }
 
-void ApplyPoseEdit(Program& program, Pose pose, int sendTime, bool record) {
+void ApplyPoseEdit(EditingContext& program, Pose pose, int sendTime, bool record) {
     if (!MotionOf(program).currentNode()) return;
     const Pose old = GetCurrentPose(program);
     const int voiceAxis = VoiceAxis(program.rom);
@@ -90,11 +90,11 @@ void ApplyPoseEdit(Program& program, Pose pose, int sendTime, bool record) {
     StoreCurrentPose(program, pose, sendTime);
 }
 
-void QueuePoseForBoard(Program& program, const Pose& pose, uint16_t time) {
+void QueuePoseForBoard(EditingContext& program, const Pose& pose, uint16_t time) {
     program.editing.outbox.Post(pose, time);
 }
 
-bool SelectPose(Program& program, int n, int how, int sendMode) {
+bool SelectPose(EditingContext& program, int n, int how, int sendMode) {
     Motion& motion = MotionOf(program);
     if (motion.empty()) return false;
     const PoseNode* current = motion.currentNode();
@@ -126,7 +126,7 @@ bool SelectPose(Program& program, int n, int how, int sendMode) {
     return true;
 }
 
-void NewMotion(Program& program) {
+void NewMotion(EditingContext& program) {
     Pose pose;
     const ReferencePoseList& refs = program.referencePoses;
     if (refs.currentValid()) {
@@ -147,13 +147,13 @@ void NewMotion(Program& program) {
     RedrawBothAreas(program);
 }
 
-void FreeMotion(Program& program) {
+void FreeMotion(EditingContext& program) {
     Motion& motion = MotionOf(program);
     motion.nodes.clear();
     motion.currentIndex = 0;
 }
 
-void InstallMotion(Program& program, PoseChain chain) {
+void InstallMotion(EditingContext& program, PoseChain chain) {
     Motion& motion = MotionOf(program);
     motion.nodes = std::move(chain);
     motion.currentIndex = 0;
@@ -161,7 +161,7 @@ void InstallMotion(Program& program, PoseChain chain) {
     RequestPoseAreaLayout(program);
 }
 
-void InsertPoses(Program& program, PoseChain chain, int index, int historyMode) {
+void InsertPoses(EditingContext& program, PoseChain chain, int index, int historyMode) {
     Motion& motion = MotionOf(program);
     const int n = static_cast<int>(chain.size());
     if (n == 0) return;
@@ -193,7 +193,7 @@ void InsertPoses(Program& program, PoseChain chain, int index, int historyMode) 
     RedrawBothAreas(program);
 }
 
-void RemovePoses(Program& program, int first, int last, int historyMode) {
+void RemovePoses(EditingContext& program, int first, int last, int historyMode) {
     Motion& motion = MotionOf(program);
     first = std::max(first, 0);
     last = std::min(last, motion.count() - 1);
@@ -225,11 +225,11 @@ void RemovePoses(Program& program, int first, int last, int historyMode) {
     RedrawBothAreas(program);
 }
 
-void ClearPoseSelection(Program& program) {
+void ClearPoseSelection(EditingContext& program) {
     for (auto& node : MotionOf(program).nodes) node->selected = 0;
 }
 
-LinkSnapshot TakeLinkSnapshot(const Program& program) {
+LinkSnapshot TakeLinkSnapshot(const EditingContext& program) {
     const Motion& motion = program.editing.motion;
     LinkSnapshot snapshot;
     snapshot.links.reserve(motion.nodes.size());
@@ -240,7 +240,7 @@ LinkSnapshot TakeLinkSnapshot(const Program& program) {
     return snapshot;
 }
 
-void ApplyLinkSnapshot(Program& program, const LinkSnapshot& snapshot,
+void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,
                        std::optional<int> selectIndex) {
     Motion& motion = MotionOf(program);
     const size_t covered = std::min(snapshot.links.size(), motion.nodes.size());
@@ -253,23 +253,27 @@ void ApplyLinkSnapshot(Program& program, const LinkSnapshot& snapshot,
     if (selectIndex) SelectPose(program, *selectIndex, 0, -2);
 }
 
-void RequestMotionAreaLayout(Program& program) { program.editing.motionAreaLayoutRequested = true; }
+void RequestMotionAreaLayout(EditingContext& program) {
+    program.editing.motionAreaLayoutRequested = true;
+}
 
-void RequestPoseAreaLayout(Program& program) { program.editing.poseAreaLayoutRequested = true; }
+void RequestPoseAreaLayout(EditingContext& program) {
+    program.editing.poseAreaLayoutRequested = true;
+}
 
-bool TakeMotionAreaLayoutRequest(Program& program) {
+bool TakeMotionAreaLayoutRequest(EditingContext& program) {
     return std::exchange(program.editing.motionAreaLayoutRequested, false);
 }
 
-bool TakePoseAreaLayoutRequest(Program& program) {
+bool TakePoseAreaLayoutRequest(EditingContext& program) {
     return std::exchange(program.editing.poseAreaLayoutRequested, false);
 }
 
-void RedrawMotionArea(Program& program) {
+void RedrawMotionArea(EditingContext& program) {
     program.host().RedrawMotionArea(program.editing.motionAreaLayoutRequested);
 }
 
-void RedrawPoseArea(Program& program) {
+void RedrawPoseArea(EditingContext& program) {
     program.host().RedrawPoseArea(program.editing.poseAreaLayoutRequested);
 }
 

@@ -19,7 +19,7 @@
 
 namespace pelvano {
 
-class Program;
+class EditingContext;
 
 // A list of poses not (yet) in the motion, in order: what the motion file reader builds,
 // what `InsertPoses` links in.
@@ -48,56 +48,56 @@ struct Motion {
 std::unique_ptr<PoseNode> MakeNode(const Pose& pose);
 
 // A copy of the current pose (a default pose when the motion is empty).
-Pose GetCurrentPose(Program& program);
+Pose GetCurrentPose(EditingContext& program);
 // Makes `node`'s pose the one sent next: send mode 1 = override x time / 100, -1 = 18, other
 // = the pose's own time; unless the mode is -2 the pose is then queued for the board. The
 // current index is the caller's to set.
-void SetCurrentNode(Program& program, const PoseNode& node, int sendMode);
+void SetCurrentNode(EditingContext& program, const PoseNode& node, int sendMode);
 // Copies `pose` over the current pose; a send time of 0-65535 replaces the remembered one.
 // Then the main window re-lays out and the pose is queued with the remembered send time.
-void StoreCurrentPose(Program& program, const Pose& pose, int sendTime);
+void StoreCurrentPose(EditingContext& program, const Pose& pose, int sendTime);
 // The one entry for changing the current pose's values: clamps to the slider limits,
 // refreshes the voice name from the voice axis, records the old pose when `record`, stores.
-void ApplyPoseEdit(Program& program, Pose pose, int sendTime, bool record);
+void ApplyPoseEdit(EditingContext& program, Pose pose, int sendTime, bool record);
 // Copies `pose` with `time` as its time into the outbox and raises its pending flag.
-void QueuePoseForBoard(Program& program, const Pose& pose, uint16_t time);
+void QueuePoseForBoard(EditingContext& program, const Pose& pose, uint16_t time);
 // how 0: pose n; 1: current index + n; 2: the current pose's next; 3: its break when that is
 // 0 or more, else its next. A negative target selects nothing (false); a target at or
 // beyond the count becomes the last pose.
-bool SelectPose(Program& program, int n, int how, int sendMode);
+bool SelectPose(EditingContext& program, int n, int how, int sendMode);
 
 // Replaces the motion by one pose (the current reference pose's enabled values, time 50).
-void NewMotion(Program& program);
+void NewMotion(EditingContext& program);
 // Frees every node; the motion is empty and the current index 0.
-void FreeMotion(Program& program);
+void FreeMotion(EditingContext& program);
 // Replaces the motion by `chain` as it stands (links kept as read, no renumbering) with
 // current index 0; what loading a file does before selecting pose 0.
-void InstallMotion(Program& program, PoseChain chain);
+void InstallMotion(EditingContext& program, PoseChain chain);
 
 // History modes: InsertPoses 0 none, 1 user command, 2 from a redo, below 0 push the inverse
 // onto the redo stack. RemovePoses 1 and 2 as above, 0 push the inverse onto the redo stack.
 //
 // Links `chain` in so that its first node gets number `index` (clamped to 0..count),
 // renumbering the existing links and normalising every link afterwards.
-void InsertPoses(Program& program, PoseChain chain, int index, int historyMode);
+void InsertPoses(EditingContext& program, PoseChain chain, int index, int historyMode);
 // Removes poses first..last (clamped to the motion); the caller re-selects afterwards.
-void RemovePoses(Program& program, int first, int last, int historyMode);
-void ClearPoseSelection(Program& program);
+void RemovePoses(EditingContext& program, int first, int last, int historyMode);
+void ClearPoseSelection(EditingContext& program);
 
-LinkSnapshot TakeLinkSnapshot(const Program& program);
+LinkSnapshot TakeLinkSnapshot(const EditingContext& program);
 // Writes back the links and times of as many poses as both the snapshot and the motion
 // hold; then, when `selectIndex` is given, selects that pose without queueing it.
-void ApplyLinkSnapshot(Program& program, const LinkSnapshot& snapshot,
+void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,
                        std::optional<int> selectIndex);
 
 // The next paint of that area recomputes its whole layout.
-void RequestMotionAreaLayout(Program& program);
-void RequestPoseAreaLayout(Program& program);
+void RequestMotionAreaLayout(EditingContext& program);
+void RequestPoseAreaLayout(EditingContext& program);
 // For the areas' paint: whether a layout was requested since the last call (clears it).
-bool TakeMotionAreaLayoutRequest(Program& program);
-bool TakePoseAreaLayoutRequest(Program& program);
+bool TakeMotionAreaLayoutRequest(EditingContext& program);
+bool TakePoseAreaLayoutRequest(EditingContext& program);
 // Asks the host to repaint an area, with a full relayout when one is pending.
-void RedrawMotionArea(Program& program);
-void RedrawPoseArea(Program& program);
+void RedrawMotionArea(EditingContext& program);
+void RedrawPoseArea(EditingContext& program);
 
 }  // namespace pelvano

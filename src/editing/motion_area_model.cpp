@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/text.h"
+#include "editing/editing_context.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/motion_row_text.h"
-#include "files/skin_store.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "editing/skin_store.h"
 
 namespace pelvano {
 
@@ -51,7 +51,7 @@ CounterGlyphs CounterGlyphsFor(int value, bool negativeIsNone) {
     return {{(v / 100) % 10, (v / 10) % 10, v % 10}};
 }
 
-MotionAreaModel::MotionAreaModel(Program& program) : program_(program) {}
+MotionAreaModel::MotionAreaModel(EditingContext& program) : program_(program) {}
 
 bool MotionAreaModel::SetClientSize(int width, int height) {
     if (width == clientWidth_ && height == clientHeight_) return false;

@@ -16,7 +16,7 @@
 
 namespace pelvano {
 
-class Program;
+class EditingContext;
 struct PoseNode;
 class SkinDCs;
 
@@ -70,7 +70,7 @@ class MotionAreaModel {
 public:
     static constexpr int kLineStep = 4;
 
-    explicit MotionAreaModel(Program& program);
+    explicit MotionAreaModel(EditingContext& program);
 
     // --- layout and painting ---
     void SetSkinSizes(const MotionSkinSizes& sizes) { skins_ = sizes; }
@@ -130,7 +130,7 @@ private:
     void NumberClick(int row, unsigned keys);
     int ClampPos(int pos) const;
 
-    Program& program_;
+    EditingContext& program_;
     MotionSkinSizes skins_;
     int clientWidth_ = 0;
     int clientHeight_ = 0;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/messages.h"
+#include "editing/editing_context.h"
 #include "editing/history.h"
 #include "editing/motion.h"
-#include "frame/messages.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kMessageCannotDeleteAll = 10;
 
-Motion& MotionOf(Program& program) { return program.editing.motion; }
+Motion& MotionOf(EditingContext& program) { return program.editing.motion; }
 
 // A pose number as a link; numbers 16 bits cannot hold mean "none".
 int16_t LinkTo(long long number) {
@@ -22,7 +22,7 @@ int16_t LinkTo(long long number) {
 
 uint16_t CombinedTime(int a, int b) { return static_cast<uint16_t>(std::min(a + b, kPoseTimeMax)); }
 
-void RedrawBothAreas(Program& program) {
+void RedrawBothAreas(EditingContext& program) {
     RedrawMotionArea(program);
     RedrawPoseArea(program);
 }
@@ -38,7 +38,7 @@ bool SelectionRange(const Motion& motion, int& first, int& last) {
     return first >= 0;
 }
 
-void LinkSelection(Program& program, bool loop) {
+void LinkSelection(EditingContext& program, bool loop) {
     RecordLinkChange(program, 1);
     Motion& motion = MotionOf(program);
     int first = -1;
@@ -60,7 +60,7 @@ void LinkSelection(Program& program, bool loop) {
 
 }  // namespace
 
-void SplitPose(Program& program) {
+void SplitPose(EditingContext& program) {
     Motion& motion = MotionOf(program);
     if (motion.empty()) return;
     const int ci = motion.currentIndex;
@@ -89,7 +89,7 @@ void SplitPose(Program& program) {
     SelectPose(program, 1, 1, 0);
 }
 
-void DuplicatePose(Program& program) {
+void DuplicatePose(EditingContext& program) {
     Motion& motion = MotionOf(program);
     const PoseNode* current = motion.currentNode();
     if (!current) return;
@@ -102,7 +102,7 @@ void DuplicatePose(Program& program) {
     RedrawBothAreas(program);
 }
 
-void DeletePose(Program& program) {
+void DeletePose(EditingContext& program) {
     Motion& motion = MotionOf(program);
     if (motion.count() < 2) return;
     const int t = motion.currentNode()->pose.time;
@@ -114,7 +114,7 @@ void DeletePose(Program& program) {
     RedrawBothAreas(program);
 }
 
-void DeletePoseAbove(Program& program) {
+void DeletePoseAbove(EditingContext& program) {
     Motion& motion = MotionOf(program);
     const int ci = motion.currentIndex;
     if (ci > 0 && ci < motion.count()) {
@@ -130,7 +130,7 @@ void DeletePoseAbove(Program& program) {
     RedrawBothAreas(program);
 }
 
-void CopySelectedPoses(Program& program) {
+void CopySelectedPoses(EditingContext& program) {
     PoseClipboard& clipboard = program.editing.clipboard;
     clipboard.nodes.clear();
     clipboard.sourceIndex = -1;
@@ -143,7 +143,7 @@ void CopySelectedPoses(Program& program) {
     }
 }
 
-void PasteCopiedPoses(Program& program, PastePlace place) {
+void PasteCopiedPoses(EditingContext& program, PastePlace place) {
     const PoseClipboard& clipboard = program.editing.clipboard;
     if (clipboard.nodes.empty()) return;
     Motion& motion = MotionOf(program);
@@ -166,7 +166,7 @@ void PasteCopiedPoses(Program& program, PastePlace place) {
     RedrawMotionArea(program);
 }
 
-void DeleteSelectedPoses(Program& program) {
+void DeleteSelectedPoses(EditingContext& program) {
     Motion& motion = MotionOf(program);
     int first = 0;
     int last = 0;
@@ -181,16 +181,16 @@ void DeleteSelectedPoses(Program& program) {
     ClearPoseSelection(program);
 }
 
-void CutSelectedPoses(Program& program) {
+void CutSelectedPoses(EditingContext& program) {
     CopySelectedPoses(program);
     DeleteSelectedPoses(program);
 }
 
-void MakeSelectionSequential(Program& program) { LinkSelection(program, false); }
+void MakeSelectionSequential(EditingContext& program) { LinkSelection(program, false); }
 
-void MakeSelectionLoop(Program& program) { LinkSelection(program, true); }
+void MakeSelectionLoop(EditingContext& program) { LinkSelection(program, true); }
 
-void ApplyOverride(Program& program) {
+void ApplyOverride(EditingContext& program) {
     const int percent = GetOverridePercent(program);
     bool changed = false;
     for (auto& node : MotionOf(program).nodes) {

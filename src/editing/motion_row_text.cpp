@@ -1,12 +1,12 @@
 #include "editing/motion_row_text.h"
 
+#include "base/text.h"
+#include "editing/editing_context.h"
 #include "editing/motion.h"
-#include "frame/program.h"
-#include "frame/text.h"
 
 namespace pelvano {
 
-std::u16string MotionRowText(Program& program, int row) {
+std::u16string MotionRowText(EditingContext& program, int row) {
     const Motion& motion = program.editing.motion;
     if (row < 0 || row >= motion.count()) return {};
     const PoseNode& node = *motion.nodes[static_cast<size_t>(row)];

@@ -6,9 +6,9 @@
 
 namespace pelvano {
 
-class Program;
+class EditingContext;
 
 // Empty for a row the motion does not have.
-std::u16string MotionRowText(Program& program, int row);
+std::u16string MotionRowText(EditingContext& program, int row);
 
 }  // namespace pelvano

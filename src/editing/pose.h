@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/slider_defs.h"
+#include "base/slider_defs.h"
 
 namespace pelvano {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "files/skin_store.h"
-#include "frame/program.h"
+#include "editing/editing_context.h"
+#include "editing/skin_store.h"
 
 namespace pelvano {
 
@@ -38,11 +38,11 @@ int PoseAreaLayout::KnobX(const SliderDef& def, int barX, int value) const {
     return (def.flagsA & kSliderDisplayInverted) ? barX + length - t : barX + t;
 }
 
-bool PoseAreaLayout::Update(Program& program, const PoseSkinSizes& skins, bool full) {
+bool PoseAreaLayout::Update(EditingContext& program, const PoseSkinSizes& skins, bool full) {
     if (!cacheValid_ || skins != skins_) full = true;
     skins_ = skins;
     const PoseNode* current = program.editing.motion.currentNode();
-    const bool online = program.board.boardOnline.load();
+    const bool online = program.BoardOnline();
     const ReferencePoseList& references = program.referencePoses;
     const ReferencePose* reference =
         references.currentValid() ? &references.entries[static_cast<size_t>(references.current)]
@@ -58,8 +58,7 @@ bool PoseAreaLayout::Update(Program& program, const PoseSkinSizes& skins, bool f
 
         const bool inverted = (def.flagsA & kSliderDisplayInverted) != 0;
         const int16_t value = current ? current->pose.values[static_cast<size_t>(axis)] : 0;
-        const int16_t live =
-            online ? program.board.liveValues[static_cast<size_t>(axis)].load() : int16_t{0};
+        const int16_t live = online ? program.LiveValue(axis) : int16_t{0};
         g.barX = inverted ? def.x + skins_.spinWidth : def.x;
         g.barY = def.y - skins_.sliderHeight / 2;
         g.spinX = inverted ? def.x : def.x + skins_.sliderWidth;
@@ -93,7 +92,7 @@ AreaRect PoseAreaLayout::RowRect(const SliderDef& def) const {
     return {def.x, top, def.x + skins_.spinWidth + skins_.sliderWidth, top + skins_.sliderHeight};
 }
 
-SliderHit PoseAreaLayout::HitTest(const Program& program, AreaPoint p) const {
+SliderHit PoseAreaLayout::HitTest(const EditingContext& program, AreaPoint p) const {
     for (int axis = 0; axis < AXIS_COUNT; ++axis) {
         const SliderDef& def = program.sliders.defs[static_cast<size_t>(axis)];
         const SliderGeometry& g = slider(axis);
@@ -115,7 +114,7 @@ SliderHit PoseAreaLayout::HitTest(const Program& program, AreaPoint p) const {
     return {};
 }
 
-int PoseAreaLayout::RowAt(const Program& program, AreaPoint p) const {
+int PoseAreaLayout::RowAt(const EditingContext& program, AreaPoint p) const {
     for (int axis = 0; axis < AXIS_COUNT; ++axis) {
         const SliderDef& def = program.sliders.defs[static_cast<size_t>(axis)];
         if (!slider(axis).shown || !def.enabled()) continue;
@@ -127,7 +126,7 @@ int PoseAreaLayout::RowAt(const Program& program, AreaPoint p) const {
     return -1;
 }
 
-int PoseAreaLayout::TooltipSliderAt(const Program& program, AreaPoint p) const {
+int PoseAreaLayout::TooltipSliderAt(const EditingContext& program, AreaPoint p) const {
     for (int axis = 0; axis < AXIS_COUNT; ++axis) {
         const SliderDef& def = program.sliders.defs[static_cast<size_t>(axis)];
         if (slider(axis).shown && def.enabled() && RowRect(def).Contains(p)) return axis;

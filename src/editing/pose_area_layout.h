@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/slider_defs.h"
+#include "base/slider_defs.h"
 
 namespace pelvano {
 
-class Program;
+class EditingContext;
 class SkinDCs;
 
 // Sizes of the four pose-area skins the layout rests on (W x H of each bitmap).
@@ -79,7 +79,7 @@ public:
     // the window's size: a window smaller than the layout scrolls, and only the user moves a
     // slider. Returns whether this paint draws every slider: `full` (a layout request), the
     // first paint, or a changed display direction.
-    bool Update(Program& program, const PoseSkinSizes& skins, bool full);
+    bool Update(EditingContext& program, const PoseSkinSizes& skins, bool full);
     // The next paint draws everything (the back buffer was rebuilt).
     void Forget() { cacheValid_ = false; }
 
@@ -97,11 +97,11 @@ public:
     AreaRect RowRect(const SliderDef& def) const;
     // Sliders in number order, and for each its spin's upper half, lower half, knob, row; the
     // first match wins, edges included.
-    SliderHit HitTest(const Program& program, AreaPoint p) const;
+    SliderHit HitTest(const EditingContext& program, AreaPoint p) const;
     // The first shown slider whose row holds `p` (edges included), or -1.
-    int RowAt(const Program& program, AreaPoint p) const;
+    int RowAt(const EditingContext& program, AreaPoint p) const;
     // The first shown slider whose row rectangle holds `p` (the tooltip's test), or -1.
-    int TooltipSliderAt(const Program& program, AreaPoint p) const;
+    int TooltipSliderAt(const EditingContext& program, AreaPoint p) const;
 
 private:
     struct Drawn {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "editing/editing_context.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"
 #include "editing/pose_edit.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
@@ -35,11 +35,11 @@ int ScaledStep(const SliderDef& def, bool ctrl, bool shift) {
 
 }  // namespace
 
-void ClearSliderSelection(Program& program) {
+void ClearSliderSelection(EditingContext& program) {
     for (SliderDef& def : program.sliders.defs) def.flagsA &= ~kSliderSelected;
 }
 
-PoseAreaModel::PoseAreaModel(Program& program) : program_(program) {}
+PoseAreaModel::PoseAreaModel(EditingContext& program) : program_(program) {}
 
 void PoseAreaModel::Start() {
     CopyJointValues(program_);

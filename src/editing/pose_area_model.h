@@ -11,10 +11,10 @@
 
 namespace pelvano {
 
-class Program;
+class EditingContext;
 
 // Clears the slider selection (flags A bit 0x2 of every slider); the next paint shows it.
-void ClearSliderSelection(Program& program);
+void ClearSliderSelection(EditingContext& program);
 
 enum class PoseAreaState { Idle, KnobDrag, BandSelect, MoveSliders, BandAdd, SpinHold };
 
@@ -23,7 +23,7 @@ inline constexpr int kPoseAreaSendTime = 18;
 
 class PoseAreaModel {
 public:
-    explicit PoseAreaModel(Program& program);
+    explicit PoseAreaModel(EditingContext& program);
 
     // The window's creation: fills the joint buffer from the slider selection (none is
     // selected yet) and sends the current pose with time 18, without a history entry.
@@ -72,7 +72,7 @@ private:
     bool DragPoseIntact() const;
     void SelectBand();
 
-    Program& program_;
+    EditingContext& program_;
     PoseAreaLayout layout_;
     PoseAreaState state_ = PoseAreaState::Idle;
     int active_ = -1;

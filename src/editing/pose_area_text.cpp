@@ -5,14 +5,14 @@
 #include <optional>
 #include <string_view>
 
-#include "frame/program.h"
-#include "frame/text.h"
+#include "base/text.h"
+#include "editing/editing_context.h"
 
 namespace pelvano {
 
 namespace {
 
-const SliderDef& Def(const Program& program, int axis) {
+const SliderDef& Def(const EditingContext& program, int axis) {
     return program.sliders.defs[static_cast<size_t>(axis)];
 }
 
@@ -36,7 +36,7 @@ double Percent(const SliderDef& def, int v) {
 long long Pattern(int v) { return static_cast<long long>(static_cast<uint16_t>(v)); }
 
 // The file name part of voice `number` when that entry is in use and names a file.
-std::optional<std::u16string> VoiceFilePart(const Program& program, int number) {
+std::optional<std::u16string> VoiceFilePart(const EditingContext& program, int number) {
     if (number - 1 < 0 || number - 1 >= kVoiceCount) return std::nullopt;
     const VoiceEntry& voice = program.modeVoice.voices[static_cast<size_t>(number - 1)];
     if (voice.path.empty() || voice.enabled == 0) return std::nullopt;
@@ -54,7 +54,7 @@ size_t DoubleByteCount(std::u16string_view text) {
     return n;
 }
 
-std::u16string VoiceValueText(const Program& program, int value) {
+std::u16string VoiceValueText(const EditingContext& program, int value) {
     std::u16string text(23, u' ');
     if (const auto name = VoiceFilePart(program, value)) {
         text.replace(0, std::min(name->size(), text.size()), *name);
@@ -74,7 +74,7 @@ std::u16string VoiceValueText(const Program& program, int value) {
 
 }  // namespace
 
-int ShownSliderValue(const Program& program, int axis, int16_t value) {
+int ShownSliderValue(const EditingContext& program, int axis, int16_t value) {
     const SliderDef& def = Def(program, axis);
     int v = value;
     if (!(def.flagsB & kSliderAbsolute) && program.referencePoses.currentValid()) {
@@ -86,7 +86,7 @@ int ShownSliderValue(const Program& program, int axis, int16_t value) {
     return v;
 }
 
-std::u16string SliderValueText(const Program& program, int axis, int16_t value) {
+std::u16string SliderValueText(const EditingContext& program, int axis, int16_t value) {
     const SliderDef& def = Def(program, axis);
     if (def.displayFormat == kFormatVoice) return VoiceValueText(program, value);
     const int v = ShownSliderValue(program, axis, value);
@@ -112,7 +112,7 @@ std::u16string SliderValueText(const Program& program, int axis, int16_t value) 
     return CutText(text, kValueTextLength);
 }
 
-std::u16string SliderTooltipText(const Program& program, int axis, int16_t value) {
+std::u16string SliderTooltipText(const EditingContext& program, int axis, int16_t value) {
     const SliderDef& def = Def(program, axis);
     const long long raw = Pattern(value);
     std::u16string shown;

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "editing/editing_context.h"
 #include "editing/history.h"
 #include "editing/motion.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
@@ -35,7 +35,7 @@ SliderFlags SelectedSliders(const SliderSet& sliders, bool& any) {
     return selected;
 }
 
-void CopySide(Program& program, bool leftToRight) {
+void CopySide(EditingContext& program, bool leftToRight) {
     Pose pose = GetCurrentPose(program);
     const SliderSet& sliders = program.sliders;
     bool any = false;
@@ -69,7 +69,7 @@ bool PairNegates(const SliderDef& a, const SliderDef& b) {
     return ((a.flagsB ^ b.flagsB) & kSliderSignInverted) == 0;
 }
 
-void CopyJointValues(Program& program) {
+void CopyJointValues(EditingContext& program) {
     const Pose pose = GetCurrentPose(program);
     JointBuffer& buffer = program.editing.jointBuffer;
     for (int s = 0; s < AXIS_COUNT; ++s) {
@@ -78,7 +78,7 @@ void CopyJointValues(Program& program) {
     }
 }
 
-void PasteJointValues(Program& program) {
+void PasteJointValues(EditingContext& program) {
     if (!program.editing.motion.currentNode()) return;
     Pose pose = GetCurrentPose(program);
     RecordPoseChange(program, program.editing.motion.currentIndex, pose, 1);
@@ -99,11 +99,11 @@ void PasteJointValues(Program& program) {
     RedrawPoseArea(program);
 }
 
-void CopyLeftToRight(Program& program) { CopySide(program, true); }
+void CopyLeftToRight(EditingContext& program) { CopySide(program, true); }
 
-void CopyRightToLeft(Program& program) { CopySide(program, false); }
+void CopyRightToLeft(EditingContext& program) { CopySide(program, false); }
 
-void MirrorPose(Program& program) {
+void MirrorPose(EditingContext& program) {
     Pose pose = GetCurrentPose(program);
     const SliderSet& sliders = program.sliders;
     const ReferencePoseList& refs = program.referencePoses;
@@ -135,14 +135,14 @@ void MirrorPose(Program& program) {
     RedrawPoseArea(program);
 }
 
-void SelectAllSliders(Program& program) {
+void SelectAllSliders(EditingContext& program) {
     for (SliderDef& def : program.sliders.defs) {
         if (def.enabled()) def.flagsA |= kSliderSelected;
     }
     RedrawPoseArea(program);
 }
 
-void InvertSliderDisplay(Program& program) {
+void InvertSliderDisplay(EditingContext& program) {
     for (SliderDef& def : program.sliders.defs) {
         if (def.selected()) def.flagsA ^= kSliderDisplayInverted;
     }

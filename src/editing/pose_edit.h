@@ -9,7 +9,7 @@
 
 namespace pelvano {
 
-class Program;
+class EditingContext;
 struct SliderDef;
 
 // Whether a value changes sign when it moves between the two sliders of a pair: exactly when
@@ -18,12 +18,12 @@ struct SliderDef;
 // sliders alike, so it does not matter which one of the pair is handled first.
 bool PairNegates(const SliderDef& a, const SliderDef& b);
 
-void CopyJointValues(Program& program);
-void PasteJointValues(Program& program);
-void CopyLeftToRight(Program& program);
-void CopyRightToLeft(Program& program);
-void MirrorPose(Program& program);
-void SelectAllSliders(Program& program);
-void InvertSliderDisplay(Program& program);
+void CopyJointValues(EditingContext& program);
+void PasteJointValues(EditingContext& program);
+void CopyLeftToRight(EditingContext& program);
+void CopyRightToLeft(EditingContext& program);
+void MirrorPose(EditingContext& program);
+void SelectAllSliders(EditingContext& program);
+void InvertSliderDisplay(EditingContext& program);
 
 }  // namespace pelvano

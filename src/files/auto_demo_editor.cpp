@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "files/choose_project_file.h"
-#include "frame/program.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -15,7 +15,7 @@ constexpr int kMsgNoStartupMotion = 298;
 
 }  // namespace
 
-AutoDemoEditor::AutoDemoEditor(Program& program, std::u16string_view initialPath)
+AutoDemoEditor::AutoDemoEditor(FilesContext& program, std::u16string_view initialPath)
     : ScriptFileEditor(program, initialPath, false, CheckOrder::AfterSaveQuestion) {
     if (!fileName().empty()) Read();
 }

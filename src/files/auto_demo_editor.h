@@ -19,7 +19,7 @@ namespace pelvano {
 class AutoDemoEditor : public ScriptFileEditor {
 public:
     // With a path the editor starts by reading that script.
-    AutoDemoEditor(Program& program, std::u16string_view initialPath);
+    AutoDemoEditor(FilesContext& program, std::u16string_view initialPath);
 
     const AutoDemoScript& script() const { return script_; }
     // The list's selection and focus; the dialog keeps it up to date.

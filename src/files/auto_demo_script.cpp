@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frame/paths.h"
-#include "frame/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace pelvano {
 

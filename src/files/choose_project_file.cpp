@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -15,7 +15,7 @@ constexpr int kMsgTitleVoice = 191;
 constexpr int kMsgTitleMotion = 68;
 constexpr int kMsgSaveFailed = 901;
 
-FileDialogRequest ScriptFileDialog(Program& program) {
+FileDialogRequest ScriptFileDialog(FilesContext& program) {
     FileDialogRequest request;
     request.filterName = u"rsc";
     request.pattern = u"*.rsc";
@@ -26,7 +26,7 @@ FileDialogRequest ScriptFileDialog(Program& program) {
 
 }  // namespace
 
-FileDialogRequest ProjectFileDialog(Program& program, ProjectFileKind kind) {
+FileDialogRequest ProjectFileDialog(FilesContext& program, ProjectFileKind kind) {
     FileDialogRequest request;
     int title = kMsgTitleScript;
     switch (kind) {
@@ -54,14 +54,14 @@ FileDialogRequest ProjectFileDialog(Program& program, ProjectFileKind kind) {
     return request;
 }
 
-std::optional<std::u16string> ChooseProjectFile(Program& program, ProjectFileKind kind) {
+std::optional<std::u16string> ChooseProjectFile(FilesContext& program, ProjectFileKind kind) {
     std::optional<std::filesystem::path> chosen =
         program.host().ChooseOpenFile(ProjectFileDialog(program, kind));
     if (!chosen) return std::nullopt;
     return StoredProjectPath(program, *chosen);
 }
 
-std::u16string StoredProjectPath(Program& program, const std::filesystem::path& chosen) {
+std::u16string StoredProjectPath(FilesContext& program, const std::filesystem::path& chosen) {
     // Without a project (or a name) there is nothing to be relative to; the relative-path
     // rule would throw on an empty folder.
     if (program.ProjectFolder().empty() || chosen.empty()) {
@@ -72,7 +72,7 @@ std::u16string StoredProjectPath(Program& program, const std::filesystem::path& 
     return MakeProjectRelativePath(program.ProjectFolder(), chosen);
 }
 
-std::optional<std::u16string> ChooseScriptSaveFile(Program& program) {
+std::optional<std::u16string> ChooseScriptSaveFile(FilesContext& program) {
     FileDialogRequest request = ScriptFileDialog(program);
     request.mustExist = false;
     request.confirmOverwrite = false;
@@ -81,7 +81,7 @@ std::optional<std::u16string> ChooseScriptSaveFile(Program& program) {
     return StoredProjectPath(program, *chosen);
 }
 
-std::optional<std::u16string> ChooseScriptOpenFile(Program& program, bool inProjectFolder) {
+std::optional<std::u16string> ChooseScriptOpenFile(FilesContext& program, bool inProjectFolder) {
     FileDialogRequest request = ScriptFileDialog(program);
     if (!inProjectFolder) request.folder.clear();
     std::optional<std::filesystem::path> chosen = program.host().ChooseOpenFile(request);
@@ -89,13 +89,13 @@ std::optional<std::u16string> ChooseScriptOpenFile(Program& program, bool inProj
     return StoredProjectPath(program, *chosen);
 }
 
-bool ProjectFileExists(Program& program, std::u16string_view storedPath) {
+bool ProjectFileExists(FilesContext& program, std::u16string_view storedPath) {
     if (storedPath.empty()) return false;
     std::error_code ec;
     return std::filesystem::exists(ResolveStoredPath(program.ProjectFolder(), storedPath), ec);
 }
 
-void ReportSaveFailure(Program& program, std::u16string_view storedPath) {
+void ReportSaveFailure(FilesContext& program, std::u16string_view storedPath) {
     ShowMessage(program, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok, {storedPath},
                 MsgOwner::Current);
 }

@@ -1,9 +1,9 @@
 #include "files/display_settings.h"
 
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -15,13 +15,13 @@ constexpr std::u16string_view kWallpaperKey = u"_WALLPAPER_ENABLE:";
 constexpr std::u16string_view kSkinKey = u"_SKINDATA_FILEPATH:";
 
 // What reading a file starts from: the edit state cleared, default settings, no skins.
-void Reset(Program& program) {
+void Reset(FilesContext& program) {
     program.edit.Clear();
     program.display = DisplaySettings{};
     program.skins.FreeSkins();
 }
 
-void SetFlags(Program& program, int32_t bits) { program.edit.flags.fetch_or(bits); }
+void SetFlags(FilesContext& program, int32_t bits) { program.edit.flags.fetch_or(bits); }
 
 // Takes the next plain field of a line as a number (a missing field reads as 0).
 int32_t NextInt(std::u16string_view line, size_t& pos) {
@@ -30,7 +30,7 @@ int32_t NextInt(std::u16string_view line, size_t& pos) {
     return ParseInt(field);
 }
 
-void ReadToolbar(Program& program, std::u16string_view line, size_t pos) {
+void ReadToolbar(FilesContext& program, std::u16string_view line, size_t pos) {
     if (NextInt(line, pos) != 0) SetFlags(program, kStateShowToolbar);
     std::u16string list;
     TakeField(line, pos, list);
@@ -46,19 +46,19 @@ void ReadToolbar(Program& program, std::u16string_view line, size_t pos) {
     }
 }
 
-void ReadStatusWindow(Program& program, std::u16string_view line, size_t pos) {
+void ReadStatusWindow(FilesContext& program, std::u16string_view line, size_t pos) {
     if (NextInt(line, pos) != 0) SetFlags(program, kStateShowStatusWindow);
     program.display.statusWindowX = NextInt(line, pos);
     program.display.statusWindowY = NextInt(line, pos);
 }
 
-void ReadWallpaper(Program& program, std::u16string_view line, size_t pos) {
+void ReadWallpaper(FilesContext& program, std::u16string_view line, size_t pos) {
     if (NextInt(line, pos) != 0) SetFlags(program, kStatePoseBackground);
     if (NextInt(line, pos) != 0) SetFlags(program, kStateMotionBackground);
 }
 
 // One skin line; a load failure is reported at once with the file it tried.
-void ReadSkin(Program& program, std::u16string_view line, size_t pos, bool& failed) {
+void ReadSkin(FilesContext& program, std::u16string_view line, size_t pos, bool& failed) {
     int32_t kind = NextInt(line, pos);
     int32_t baseFlag = NextInt(line, pos);
     if (kind < 0 || kind >= kSkinCount) return;
@@ -107,14 +107,14 @@ void WriteRecords(TextFile* out, const DisplaySettings& settings, int32_t flags)
 
 }  // namespace
 
-std::filesystem::path ResolveSkinPath(const Program& program, std::u16string_view path,
+std::filesystem::path ResolveSkinPath(const FilesContext& program, std::u16string_view path,
                                       int32_t baseFlag) {
     const std::filesystem::path& base =
         baseFlag != 0 ? program.ProjectFolder() : program.ProgramFolder();
     return ResolveStoredPath(base, path);
 }
 
-bool ReadDisplaySettings(Program& program) {
+bool ReadDisplaySettings(FilesContext& program) {
     std::filesystem::path file =
         ResolveStoredPath(program.ProjectFolder(), program.project.displaySettingsFile);
     TextFilePtr in = file.empty() ? nullptr : TextOpen(file, "r");
@@ -127,7 +127,7 @@ bool ReadDisplaySettings(Program& program) {
     return true;
 }
 
-void ReadDisplaySettingsFrom(Program& program, TextFile& file) {
+void ReadDisplaySettingsFrom(FilesContext& program, TextFile& file) {
     Reset(program);
     bool failed = false;
     std::u16string line;
@@ -161,7 +161,7 @@ std::string DisplaySettingsBytes(const DisplaySettings& settings, int32_t stateF
     return out->bytes();
 }
 
-bool WriteDisplaySettings(Program& program) {
+bool WriteDisplaySettings(FilesContext& program) {
     if (program.ProjectFolder().empty()) return false;
     TextFilePtr out = TextOpen(program.ProjectFolder() / kDisplaySettingsFileName, "w");
     if (!out) return false;
@@ -169,7 +169,7 @@ bool WriteDisplaySettings(Program& program) {
     return TextClose(std::move(out)) == 0;
 }
 
-bool ReplaceSkin(Program& program, int kind, std::u16string_view path, int32_t baseFlag) {
+bool ReplaceSkin(FilesContext& program, int kind, std::u16string_view path, int32_t baseFlag) {
     if (kind < 0 || kind >= kSkinCount) return false;
     std::u16string stored = CutText(path, kSkinPathLimit);
     program.display.skins[static_cast<size_t>(kind)] = SkinSetting{stored, baseFlag};

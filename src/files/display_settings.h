@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "files/skin_store.h"
-#include "frame/text_format.h"
+#include "base/text_format.h"
+#include "editing/skin_store.h"
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 
 // Toolbar buttons 0-21 are commands, 22 the loop-count spin, 23 the play-time override spin;
 // 24 is kept in the file but has no button.
@@ -44,25 +44,25 @@ struct DisplaySettings {
 // bits of StateFlags and loads every skin into program.skins, reporting skins that could not
 // be loaded (messages 132, 14, 296). False only when the file cannot be opened.
 // When paints may run, call it between program.skins.WaitAndBlock() and Unblock().
-bool ReadDisplaySettings(Program& program);
+bool ReadDisplaySettings(FilesContext& program);
 // The same from an open file (tests and fuzzing feed bytes this way).
-void ReadDisplaySettingsFrom(Program& program, TextFile& file);
+void ReadDisplaySettingsFrom(FilesContext& program, TextFile& file);
 
 // Writes "tavo_sys.ini" into the project folder from the current settings and StateFlags,
 // through a temporary file renamed into place. False when there is no project folder, the
 // file cannot be created or the write fails (the old file then stays as it was).
-bool WriteDisplaySettings(Program& program);
+bool WriteDisplaySettings(FilesContext& program);
 // The file's bytes, as WriteDisplaySettings writes them.
 std::string DisplaySettingsBytes(const DisplaySettings& settings, int32_t stateFlags);
 
 // The absolute file of a stored skin path: against the project folder (base flag non-zero) or
 // the program folder (0). Empty for an empty path.
-std::filesystem::path ResolveSkinPath(const Program& program, std::u16string_view path,
+std::filesystem::path ResolveSkinPath(const FilesContext& program, std::u16string_view path,
                                       int32_t baseFlag);
 
 // Sets skin `kind` of the live settings to `path` and `baseFlag` and loads its bitmap in
 // place of the old one; false when the bitmap could not be loaded. Call it while the skins
 // are blocked (SkinStore::WaitAndBlock).
-bool ReplaceSkin(Program& program, int kind, std::u16string_view path, int32_t baseFlag);
+bool ReplaceSkin(FilesContext& program, int kind, std::u16string_view path, int32_t baseFlag);
 
 }  // namespace pelvano

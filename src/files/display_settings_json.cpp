@@ -1,7 +1,7 @@
 #include "files/display_settings_json.h"
 
-#include "frame/edit_state.h"
-#include "frame/text.h"
+#include "base/text.h"
+#include "editing/edit_state.h"
 
 namespace pelvano {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "editing/skin_store.h"
 #include "files/display_settings.h"
-#include "files/skin_store.h"
 
 namespace pelvano {
 

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "base/messages.h"
+#include "base/paths.h"
+#include "editing/motion_voice.h"
 #include "files/choose_project_file.h"
-#include "files/motion_voice.h"
+#include "files/files_context.h"
 #include "files/voice_file.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
 
 namespace pelvano {
 
@@ -27,7 +27,7 @@ constexpr int kMsgVoicesChanged = 319;
 constexpr int kMsgBothChanged = 320;
 constexpr int kMsgVoicesTooLarge = 322;
 
-MsgAnswer Tell(Program& program, int id, MsgButtons buttons = MsgButtons::Ok,
+MsgAnswer Tell(FilesContext& program, int id, MsgButtons buttons = MsgButtons::Ok,
                std::initializer_list<FormatArg> args = {}) {
     return ShowMessage(program, id, MsgIcon::Warning, buttons, args, MsgOwner::Current);
 }
@@ -36,7 +36,7 @@ std::u16string Number(long long value) { return Ascii(std::to_string(value)); }
 
 }  // namespace
 
-ModeSwitchEditor::ModeSwitchEditor(Program& program, ModeSwitchActions actions,
+ModeSwitchEditor::ModeSwitchEditor(FilesContext& program, ModeSwitchActions actions,
                                    OverwriteMode overwriteMode)
     : program_(program),
       actions_(std::move(actions)),

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "board/rom_write_request.h"
-#include "files/mode_voice_table.h"
+#include "base/mode_voice_table.h"
+#include "files/rom_write_request.h"
 #include "files/row_selection.h"
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 
 // The overwrite-mode radio buttons.
 enum class OverwriteMode {
@@ -39,7 +39,7 @@ class ModeSwitchEditor {
 public:
     // Opening: the committed copy is taken from the program's table, then the voice check
     // runs on the live table (its messages appear now) and the voice total is computed.
-    ModeSwitchEditor(Program& program, ModeSwitchActions actions,
+    ModeSwitchEditor(FilesContext& program, ModeSwitchActions actions,
                      OverwriteMode overwriteMode = OverwriteMode::All);
 
     // The live table is the program's; the rest of the program reads it while we edit.
@@ -107,7 +107,7 @@ private:
     ModeVoiceTable& Live();
     bool NewScript(int kind);
 
-    Program& program_;
+    FilesContext& program_;
     ModeSwitchActions actions_;
     OverwriteMode overwriteMode_;
     ModeVoiceTable committed_;

@@ -5,15 +5,15 @@
 #include <set>
 #include <system_error>
 
+#include "base/messages.h"
+#include "base/mode_voice_table.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "editing/history.h"
 #include "editing/motion_analysis.h"
-#include "files/mode_voice_table.h"
+#include "editing/motion_voice.h"
+#include "files/files_context.h"
 #include "files/motion_title.h"
-#include "files/motion_voice.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
 
 namespace pelvano {
 
@@ -43,7 +43,7 @@ int16_t ParseAxisToken(std::u16string_view token) {
 // Everything one call of ReadMotionPoses decides once for the whole file.
 class PoseLineReader {
 public:
-    PoseLineReader(Program& program, MsgOwner owner, const std::filesystem::path& shownPath)
+    PoseLineReader(FilesContext& program, MsgOwner owner, const std::filesystem::path& shownPath)
         : program_(program),
           owner_(owner),
           shownPath_(PathToText(shownPath)),
@@ -145,7 +145,7 @@ private:
         }
     }
 
-    Program& program_;
+    FilesContext& program_;
     MsgOwner owner_;
     std::u16string shownPath_;
     DisabledSliderPolicy policy_;
@@ -200,7 +200,7 @@ MotionHeader CheckMotionHeader(TextFile* file) {
     return MotionHeader::Valid;
 }
 
-PoseChain ReadMotionPoses(Program& program, TextFile* file, MsgOwner owner,
+PoseChain ReadMotionPoses(FilesContext& program, TextFile* file, MsgOwner owner,
                           const std::filesystem::path& shownPath) {
     PoseLineReader reader(program, owner, shownPath);
     PoseChain poses;
@@ -215,7 +215,7 @@ PoseChain ReadMotionPoses(Program& program, TextFile* file, MsgOwner owner,
     return poses;
 }
 
-std::optional<PoseChain> ReadMotionBytes(Program& program, std::string bytes,
+std::optional<PoseChain> ReadMotionBytes(FilesContext& program, std::string bytes,
                                          const std::filesystem::path& shownPath,
                                          MotionHeader* header) {
     TextFilePtr file = TextOpenBytes(std::move(bytes));
@@ -225,7 +225,7 @@ std::optional<PoseChain> ReadMotionBytes(Program& program, std::string bytes,
     return ReadMotionPoses(program, file.get(), MsgOwner::Current, shownPath);
 }
 
-void WriteMotionPoses(Program& program, TextFile* file, const PoseChain& poses) {
+void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& poses) {
     std::u16string text = u"_MOTION_FORMAT:[ ";
     text += kMotionFormatName;
     text += u" ]\n_ENABLE_AXIS:[";
@@ -263,7 +263,7 @@ void WriteMotionPoses(Program& program, TextFile* file, const PoseChain& poses) 
     }
 }
 
-std::string MotionFileBytes(Program& program, const PoseChain& poses) {
+std::string MotionFileBytes(FilesContext& program, const PoseChain& poses) {
     TextFilePtr file = TextOpenMemory();
     WriteMotionPoses(program, file.get(), poses);
     std::string bytes = file->bytes();
@@ -271,8 +271,8 @@ std::string MotionFileBytes(Program& program, const PoseChain& poses) {
     return bytes;
 }
 
-bool WriteMotionFile(Program& program, const std::filesystem::path& path, const PoseChain& poses,
-                     std::u16string* reason) {
+bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path,
+                     const PoseChain& poses, std::u16string* reason) {
     std::error_code error;
     TextFilePtr file = TextOpen(path, "w", error);
     if (!file) {
@@ -287,7 +287,7 @@ bool WriteMotionFile(Program& program, const std::filesystem::path& path, const 
     return true;
 }
 
-FileDialogRequest MotionFileDialog(Program& program, int titleMessage) {
+FileDialogRequest MotionFileDialog(FilesContext& program, int titleMessage) {
     FileDialogRequest request;
     request.title = program.ResString(titleMessage);
     request.filterName = u"txt";
@@ -297,7 +297,8 @@ FileDialogRequest MotionFileDialog(Program& program, int titleMessage) {
     return request;
 }
 
-bool LoadMotionFile(Program& program, MsgOwner owner, std::optional<std::filesystem::path> path) {
+bool LoadMotionFile(FilesContext& program, MsgOwner owner,
+                    std::optional<std::filesystem::path> path) {
     if (!path) {
         FileDialogRequest request = MotionFileDialog(program, kMsgOpenTitle);
         request.mustExist = true;
@@ -336,7 +337,7 @@ bool LoadMotionFile(Program& program, MsgOwner owner, std::optional<std::filesys
     return true;
 }
 
-bool SaveMotionFile(Program& program, MsgOwner owner, bool overwrite) {
+bool SaveMotionFile(FilesContext& program, MsgOwner owner, bool overwrite) {
     if (MayLoopForever(program.editing.motion) &&
         ShowMessage(program, kMsgSaveQuestionLoop, MsgIcon::Warning, MsgButtons::YesNo, {},
                     owner) != MsgAnswer::Yes) {

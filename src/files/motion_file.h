@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "base/host.h"
+#include "base/text_format.h"
 #include "editing/motion.h"
-#include "frame/host.h"
-#include "frame/text_format.h"
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 
 inline constexpr const char16_t* kMotionFormatName = u"POSEDEF_WORD_N";
 
@@ -34,32 +34,32 @@ MotionHeader CheckMotionHeader(TextFile* file);
 // Reads the pose lines of a file that passed CheckMotionHeader. Values are clamped to the
 // sliders' current ranges; links are kept as read. Warnings name `shownPath` and are owned
 // by `owner`. The question of message 351 comes at most once per call.
-PoseChain ReadMotionPoses(Program& program, TextFile* file, MsgOwner owner,
+PoseChain ReadMotionPoses(FilesContext& program, TextFile* file, MsgOwner owner,
                           const std::filesystem::path& shownPath);
 
 // The header test and the pose lines over a file's bytes (tests, fuzzing, the CLI).
 // Nothing when the header does not pass; `header` receives the result of the test.
-std::optional<PoseChain> ReadMotionBytes(Program& program, std::string bytes,
+std::optional<PoseChain> ReadMotionBytes(FilesContext& program, std::string bytes,
                                          const std::filesystem::path& shownPath,
                                          MotionHeader* header = nullptr);
 
 // Writes the poses in motion-file form into an open writer.
-void WriteMotionPoses(Program& program, TextFile* file, const PoseChain& poses);
+void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& poses);
 // The bytes WriteMotionFile writes.
-std::string MotionFileBytes(Program& program, const PoseChain& poses);
+std::string MotionFileBytes(FilesContext& program, const PoseChain& poses);
 // Writes the file atomically. False when it cannot be created or written; `reason` then
 // tells why.
-bool WriteMotionFile(Program& program, const std::filesystem::path& path, const PoseChain& poses,
-                     std::u16string* reason = nullptr);
+bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path,
+                     const PoseChain& poses, std::u16string* reason = nullptr);
 
 // "開く" (no path: the open dialog asks) or a dropped file: replaces the edited motion by
 // the file's poses. True when a motion was loaded.
-bool LoadMotionFile(Program& program, MsgOwner owner,
+bool LoadMotionFile(FilesContext& program, MsgOwner owner,
                     std::optional<std::filesystem::path> path = std::nullopt);
 // "上書き保存" (overwrite) or "名前を付けて保存". True when the file was written.
-bool SaveMotionFile(Program& program, MsgOwner owner, bool overwrite);
+bool SaveMotionFile(FilesContext& program, MsgOwner owner, bool overwrite);
 
 // The file dialog settings shared by motion files and the older-board import.
-FileDialogRequest MotionFileDialog(Program& program, int titleMessage);
+FileDialogRequest MotionFileDialog(FilesContext& program, int titleMessage);
 
 }  // namespace pelvano

@@ -1,9 +1,9 @@
 #include "files/motion_title.h"
 
-#include "frame/edit_state.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "editing/edit_state.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -14,7 +14,7 @@ constexpr int kMsgNewMotion = 262;
 
 }  // namespace
 
-void RefreshMotionTitle(Program& program) {
+void RefreshMotionTitle(FilesContext& program) {
     std::u16string name;
     if (program.edit.currentMotionFile.empty()) {
         name = program.ResString(kMsgNewMotion);

@@ -4,8 +4,8 @@
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 
-void RefreshMotionTitle(Program& program);
+void RefreshMotionTitle(FilesContext& program);
 
 }  // namespace pelvano

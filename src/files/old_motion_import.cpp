@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/text_format.h"
 #include "editing/history.h"
+#include "files/files_context.h"
 #include "files/motion_file.h"
 #include "files/motion_title.h"
-#include "frame/messages.h"
-#include "frame/program.h"
-#include "frame/text.h"
-#include "frame/text_format.h"
 
 namespace pelvano {
 
@@ -81,7 +81,7 @@ PoseChain ReadOldMotionBytes(std::string bytes, const OldMotionConversion& table
     return ReadOldMotionPoses(file.get(), table);
 }
 
-bool ImportOldMotion(Program& program, MsgOwner owner) {
+bool ImportOldMotion(FilesContext& program, MsgOwner owner) {
     // The settings are the project's; without one the table in force stays.
     ReadOldMotionConversionFile(program.ProjectFolder() / kOldMotionTableFile,
                                 program.oldMotionConversion);

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/host.h"
 #include "editing/motion.h"
 #include "files/old_motion_table.h"
-#include "frame/host.h"
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 class TextFile;
 
 // Lines of an older-board motion are read up to this many characters.
@@ -29,6 +29,6 @@ PoseChain ReadOldMotionBytes(std::string bytes, const OldMotionConversion& table
 // The whole "KB-QL16/R2のモーションを読み込む" command: reads the conversion settings of the
 // project, shows the table, asks for the file and replaces the edited motion by the
 // converted one. True when a motion was loaded.
-bool ImportOldMotion(Program& program, MsgOwner owner);
+bool ImportOldMotion(FilesContext& program, MsgOwner owner);
 
 }  // namespace pelvano

@@ -1,9 +1,9 @@
 #include "files/old_motion_table.h"
 
-#include "frame/messages.h"
-#include "frame/program.h"
-#include "frame/text.h"
-#include "frame/text_format.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/text_format.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -66,7 +66,7 @@ bool ReadOldMotionConversionFile(const std::filesystem::path& file, OldMotionCon
     return true;
 }
 
-std::u16string OldMotionConfirmationText(Program& program, const OldMotionConversion& table) {
+std::u16string OldMotionConfirmationText(FilesContext& program, const OldMotionConversion& table) {
     const std::u16string cellFormat(program.ResString(353));
     auto cell = [&](int axis) {
         const OldMotionAxis& a = table.axes[axis];

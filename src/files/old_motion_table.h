@@ -9,7 +9,7 @@
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 class TextFile;
 
 // Axes 0-29 sit on the connectors CN1-CN5 of the board; axes 30-63 are never imported.
@@ -40,6 +40,6 @@ void ReadOldMotionConversion(TextFile* file, OldMotionConversion& table);
 bool ReadOldMotionConversionFile(const std::filesystem::path& file, OldMotionConversion& table);
 
 // The text that shows the user the whole table before an import (messages 352-354).
-std::u16string OldMotionConfirmationText(Program& program, const OldMotionConversion& table);
+std::u16string OldMotionConfirmationText(FilesContext& program, const OldMotionConversion& table);
 
 }  // namespace pelvano

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "files/auto_demo_script.h"
-#include "frame/paths.h"
-#include "frame/text.h"
 
 namespace pelvano {
 

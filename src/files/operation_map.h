@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/text_format.h"
+#include "base/text_format.h"
 
 namespace pelvano {
 

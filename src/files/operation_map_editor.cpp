@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text_format.h"
 #include "files/choose_project_file.h"
-#include "frame/program.h"
-#include "frame/text_format.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -54,7 +54,7 @@ int InitialControllerType(int remembered, bool online, uint32_t boardControllerT
     return remembered;
 }
 
-std::u16string MapRowLabel(Program& program, int controllerType, int map, int row) {
+std::u16string MapRowLabel(FilesContext& program, int controllerType, int map, int row) {
     int id = kMsgDisabled;
     if (row >= kFirstAnalogRow && row < kMapRowCount) {
         id = kMsgAnalog1 + (row - kFirstAnalogRow);
@@ -64,13 +64,13 @@ std::u16string MapRowLabel(Program& program, int controllerType, int map, int ro
     return std::u16string(program.ResString(id));
 }
 
-std::u16string MapKeyLabel(Program& program, int controllerType, int map) {
+std::u16string MapKeyLabel(FilesContext& program, int controllerType, int map) {
     if (!ValidIndex(map, kMapCount)) return {};
     const auto& keys = controllerType == kControllerPadrix ? kPadrixKeys : kGamePadKeys;
     return std::u16string(program.ResString(keys[map]));
 }
 
-OperationMapEditor::OperationMapEditor(Program& program, std::u16string_view initialPath,
+OperationMapEditor::OperationMapEditor(FilesContext& program, std::u16string_view initialPath,
                                        int controllerType)
     : ScriptFileEditor(program, initialPath, true, CheckOrder::BeforeSaveQuestion),
       controllerType_(controllerType) {
@@ -242,8 +242,8 @@ bool OperationMapEditor::WriteRecord() {
     return WriteOperationMap(program_.ProjectFolder(), fileName(), record_);
 }
 
-ThresholdConditionEditor::ThresholdConditionEditor(Program& program, OperationMapEditor& editor,
-                                                   int condition)
+ThresholdConditionEditor::ThresholdConditionEditor(FilesContext& program,
+                                                   OperationMapEditor& editor, int condition)
     : program_(program),
       editor_(editor),
       condition_(std::clamp(condition, 0, kAnalogConditionCount - 1)),

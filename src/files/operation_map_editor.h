@@ -15,7 +15,7 @@
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 
 // The controller the labels name ("ゲームパッド" or "Padrix"); not stored in the file.
 inline constexpr int kControllerGamePad = 0;
@@ -28,9 +28,9 @@ int InitialControllerType(int remembered, bool online, uint32_t boardControllerT
 
 // The label of row `row` in the list of map `map`; row 17 + map reads "(disable)" because
 // a map does not move to itself.
-std::u16string MapRowLabel(Program& program, int controllerType, int map, int row);
+std::u16string MapRowLabel(FilesContext& program, int controllerType, int map, int row);
 // The controller keys that choose map `map`.
-std::u16string MapKeyLabel(Program& program, int controllerType, int map);
+std::u16string MapKeyLabel(FilesContext& program, int controllerType, int map);
 
 // Saving runs the save check before message 203 asks ("操作マップをファイルに保存"); the open
 // dialog ("ファイルから操作マップを開く") starts in the project folder. Reading a file makes map 0
@@ -38,7 +38,7 @@ std::u16string MapKeyLabel(Program& program, int controllerType, int map);
 class OperationMapEditor : public ScriptFileEditor {
 public:
     // A new record has map 0 enabled; with a path the editor starts by reading that file.
-    OperationMapEditor(Program& program, std::u16string_view initialPath, int controllerType);
+    OperationMapEditor(FilesContext& program, std::u16string_view initialPath, int controllerType);
 
     const OperationMap& record() const { return record_; }
     const ControllerMap& current() const { return record_.maps[currentMap_]; }
@@ -104,7 +104,7 @@ private:
 // Dialog "アナログ入力 条件詳細設定（閾値以上/以下）", for condition types 1 and 2.
 class ThresholdConditionEditor {
 public:
-    ThresholdConditionEditor(Program& program, OperationMapEditor& editor, int condition);
+    ThresholdConditionEditor(FilesContext& program, OperationMapEditor& editor, int condition);
 
     int variable() const { return variable_; }
     // "以上" for type 1, "以下" for type 2.
@@ -120,7 +120,7 @@ public:
     bool Accept(std::u16string_view text);
 
 private:
-    Program& program_;
+    FilesContext& program_;
     OperationMapEditor& editor_;
     int condition_;
     int variable_;

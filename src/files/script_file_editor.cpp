@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "base/messages.h"
 #include "files/choose_project_file.h"
-#include "frame/messages.h"
-#include "frame/program.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -16,12 +16,12 @@ constexpr int kMsgDiscardAndOpen = 204;
 
 }  // namespace
 
-MsgAnswer AskInEditor(Program& program, int id, MsgIcon icon, MsgButtons buttons,
+MsgAnswer AskInEditor(FilesContext& program, int id, MsgIcon icon, MsgButtons buttons,
                       std::initializer_list<FormatArg> args) {
     return ShowMessage(program, id, icon, buttons, args, MsgOwner::Current);
 }
 
-ScriptFileEditor::ScriptFileEditor(Program& program, std::u16string_view initialPath,
+ScriptFileEditor::ScriptFileEditor(FilesContext& program, std::u16string_view initialPath,
                                    bool openInProjectFolder, CheckOrder checkOrder)
     : program_(program),
       fileName_(initialPath),

@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "frame/host.h"
-#include "frame/text.h"
+#include "base/host.h"
+#include "base/text.h"
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 
 // A message box of an editor dialog, over the dialog in front.
-MsgAnswer AskInEditor(Program& program, int id, MsgIcon icon, MsgButtons buttons,
+MsgAnswer AskInEditor(FilesContext& program, int id, MsgIcon icon, MsgButtons buttons,
                       std::initializer_list<FormatArg> args = {});
 
 class ScriptFileEditor {
@@ -54,8 +54,8 @@ protected:
     enum class CheckOrder { BeforeSaveQuestion, AfterSaveQuestion };
 
     // `openInProjectFolder`: the open dialog starts in the project folder.
-    ScriptFileEditor(Program& program, std::u16string_view initialPath, bool openInProjectFolder,
-                     CheckOrder checkOrder);
+    ScriptFileEditor(FilesContext& program, std::u16string_view initialPath,
+                     bool openInProjectFolder, CheckOrder checkOrder);
 
     // What must hold before the record is written, with the editor's own messages.
     virtual bool CheckBeforeWrite() = 0;
@@ -66,7 +66,7 @@ protected:
 
     void SetModified(bool changed) { modified_ = modified_ || changed; }
 
-    Program& program_;
+    FilesContext& program_;
 
 private:
     bool ConfirmOverwrite();

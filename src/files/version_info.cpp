@@ -1,7 +1,7 @@
 #include "files/version_info.h"
 
-#include "frame/messages.h"
-#include "frame/program.h"
+#include "base/messages.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -135,7 +135,7 @@ std::u16string QueryVersionString(const VersionBlock& block, uint32_t translatio
     return {};
 }
 
-std::array<std::u16string, kVersionLineCount> VersionDialogLines(Program& program,
+std::array<std::u16string, kVersionLineCount> VersionDialogLines(FilesContext& program,
                                                                  const VersionBlock* block) {
     std::array<std::u16string, kVersionLineCount> lines;
     const std::optional<uint32_t> translation =

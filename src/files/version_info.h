@@ -13,7 +13,7 @@
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 
 // One string table of a version block: the strings of one language and code page.
 struct VersionStringTable {
@@ -58,7 +58,7 @@ extern const std::array<VersionField, kVersionLineCount> kVersionFields;
 
 // The dialog's five lines: every field's value put into its line format, or the controls'
 // template texts when there is no block or it has no translation entry.
-std::array<std::u16string, kVersionLineCount> VersionDialogLines(Program& program,
+std::array<std::u16string, kVersionLineCount> VersionDialogLines(FilesContext& program,
                                                                  const VersionBlock* block);
 
 }  // namespace pelvano

@@ -4,11 +4,11 @@
 #include <array>
 #include <limits>
 
+#include "base/messages.h"
+#include "base/mode_voice_table.h"
+#include "base/paths.h"
 #include "fileio/read_file.h"
-#include "files/mode_voice_table.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
+#include "files/files_context.h"
 
 namespace pelvano {
 
@@ -121,7 +121,7 @@ std::optional<int64_t> VoiceFileSize(const std::filesystem::path& file) {
     return static_cast<int64_t>(size);
 }
 
-VoiceTableCheck CheckVoiceTable(Program& program, ModeVoiceTable& table, MsgOwner owner) {
+VoiceTableCheck CheckVoiceTable(FilesContext& program, ModeVoiceTable& table, MsgOwner owner) {
     VoiceTableCheck check;
     bool removed = false;
     for (VoiceEntry& entry : table.voices) {
@@ -160,7 +160,7 @@ int64_t EnabledVoiceTotal(const std::filesystem::path& projectFolder, const Mode
     return total;
 }
 
-std::u16string VoiceSizeLine(Program& program, int64_t total) {
+std::u16string VoiceSizeLine(FilesContext& program, int64_t total) {
     const bool remains = total < kVoiceAreaSize;
     const long long distance = remains ? kVoiceAreaSize - total : total - kVoiceAreaSize;
     return MessageText(program, kMsgSizeLine,

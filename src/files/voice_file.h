@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "frame/host.h"
+#include "base/host.h"
 
 namespace pelvano {
 
-class Program;
+class FilesContext;
 struct ModeVoiceTable;
 
 // Bytes of the board's voice area; a table whose enabled files reach it cannot be written.
@@ -52,7 +52,7 @@ struct VoiceTableCheck {
 // message 323, an unsupported one message 321 (warnings owned by `owner`), and the entry's
 // path is cleared. The result is kVoiceTableTooLarge when the enabled files total 359424
 // bytes or more, else kVoiceTableEntryRemoved when an entry was cleared. Enabled flags stay.
-VoiceTableCheck CheckVoiceTable(Program& program, ModeVoiceTable& table,
+VoiceTableCheck CheckVoiceTable(FilesContext& program, ModeVoiceTable& table,
                                 MsgOwner owner = MsgOwner::Current);
 
 // The sum of the sizes of the enabled entries whose files can be opened (paths resolved
@@ -61,6 +61,6 @@ int64_t EnabledVoiceTotal(const std::filesystem::path& projectFolder, const Mode
 
 // Message 324: the total, its distance from the voice area size, and "remain." below it or
 // "over." from it on.
-std::u16string VoiceSizeLine(Program& program, int64_t total);
+std::u16string VoiceSizeLine(FilesContext& program, int64_t total);
 
 }  // namespace pelvano

@@ -11,7 +11,7 @@
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "board/devices.h"
-#include "frame/program.h"
+#include "shell/program.h"
 #include "support/daemon_process.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"

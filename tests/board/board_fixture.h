@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/board_memory.h"
-#include "frame/program.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 #include "tqlib/tqlib.h"

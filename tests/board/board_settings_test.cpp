@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "board/board_fixture.h"
 #include "board/devices.h"
 #include "board/settings_encoding.h"
-#include "frame/text.h"
 
 namespace pelvano {
 namespace {

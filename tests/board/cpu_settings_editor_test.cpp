@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "board/board_settings.h"
 #include "board/servo_correction.h"
 #include "board_fixture.h"
-#include "frame/text.h"
 
 namespace pelvano {
 namespace {

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
+#include "base/paths.h"
 #include "board/board_fixture.h"
-#include "frame/paths.h"
 #include "vboard/firmware_image.h"
 
 namespace pelvano {

@@ -18,7 +18,7 @@
 #include "board/online_session.h"
 #include "board/playback.h"
 #include "editing/motion.h"
-#include "frame/program.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 #include "tqlib/tqlib.h"

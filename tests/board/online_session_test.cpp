@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board_memory.h"
-#include "frame/edit_state.h"
+#include "editing/edit_state.h"
 #include "online_fixture.h"
 
 namespace pelvano::test {

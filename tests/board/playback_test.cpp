@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "board/motion_encoding.h"
+#include "editing/edit_state.h"
 #include "editing/motion_analysis.h"
-#include "frame/edit_state.h"
 #include "online_fixture.h"
 
 namespace pelvano::test {

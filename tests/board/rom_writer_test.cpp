@@ -10,16 +10,16 @@
 #include <functional>
 #include <thread>
 
+#include "base/mode_voice_table.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "board/board_fixture.h"
 #include "board/motion_encoding.h"
 #include "board/playback.h"
 #include "board/rom_image.h"
 #include "files/auto_demo_script.h"
-#include "files/mode_voice_table.h"
 #include "files/motion_file.h"
 #include "files/operation_map.h"
-#include "frame/paths.h"
-#include "frame/text.h"
 
 namespace pelvano {
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "base/mode_voice_table.h"
+#include "base/text.h"
 #include "board/board_fixture.h"
 #include "board/playback.h"
 #include "board/rom_image.h"
 #include "board/rom_writer.h"
 #include "files/auto_demo_script.h"
-#include "files/mode_voice_table.h"
 #include "files/operation_map.h"
-#include "frame/startup.h"
-#include "frame/text.h"
+#include "shell/startup.h"
 #include "support/any_bytes_decoder.h"
 
 namespace pelvano {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/program.h"
-#include "frame/resources.h"
+#include "base/resources.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

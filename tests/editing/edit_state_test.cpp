@@ -1,5 +1,5 @@
 // The program-wide state word and the play settings behind the toolbar spins.
-#include "frame/edit_state.h"
+#include "editing/edit_state.h"
 
 #include <gtest/gtest.h>
 

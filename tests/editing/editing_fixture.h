@@ -10,7 +10,7 @@
 
 #include "editing/history.h"
 #include "editing/motion.h"
-#include "frame/program.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 
 #include "editing/motion_edit.h"
 #include "editing/pose_edit.h"
+#include "editing/reference_pose_editor.h"
 #include "editing_fixture.h"
-#include "frame/reference_pose_editor.h"
 
 namespace pelvano::test {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cctype>
 
+#include "base/text.h"
 #include "editing/pose_area_text.h"
 #include "editing_fixture.h"
-#include "frame/text.h"
 
 namespace pelvano::test {
 namespace {

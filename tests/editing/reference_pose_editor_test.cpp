@@ -1,10 +1,10 @@
 // Aligning to a reference pose and the rules of the reference-pose dialog.
-#include "frame/reference_pose_editor.h"
+#include "editing/reference_pose_editor.h"
 
 #include <gtest/gtest.h>
 
+#include "base/reference_pose_file.h"
 #include "editing_fixture.h"
-#include "frame/reference_pose_file.h"
 #include "support/temp_dir.h"
 
 namespace pelvano::test {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
+#include "base/text.h"
+#include "editing/fake_skin_decoder.h"
 #include "files/display_settings_json.h"
-#include "files/fake_skin_decoder.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "frame/program.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

@@ -8,11 +8,11 @@
 
 #include <random>
 
+#include "base/text.h"
+#include "editing/edit_state.h"
 #include "editing/history.h"
-#include "files/motion_voice.h"
-#include "frame/edit_state.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "editing/motion_voice.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+#include "editing/edit_state.h"
 #include "editing/history.h"
 #include "files/motion_file.h"
-#include "frame/edit_state.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

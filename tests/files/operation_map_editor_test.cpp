@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "editor_host.h"
-#include "frame/text.h"
 
 namespace pelvano {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/program.h"
-#include "frame/text.h"
+#include "base/text.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "files/mode_voice_table.h"
-#include "frame/program.h"
+#include "base/mode_voice_table.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "files/image_decoder.h"
+#include "editing/image_decoder.h"
 
 namespace pelvano::test {
 

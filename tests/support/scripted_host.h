@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/host.h"
+#include "base/host.h"
 
 namespace pelvano::test {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/text.h"
+#include "base/text.h"
 
 namespace pelvano::test {
 

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "files/ui/qt_image_decoder.h"
-#include "frame/program.h"
-#include "frame/startup.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 #include "support/scripted_host.h"
 
 namespace pelvano::test {

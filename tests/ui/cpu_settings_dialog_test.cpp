@@ -20,8 +20,8 @@
 #include "board/ui/device_detail_dialog.h"
 #include "board/ui/device_list_page.h"
 #include "editing/motion.h"
-#include "frame/commands.h"
 #include "settings_dialog_support.h"
+#include "shell/commands.h"
 
 namespace pelvano {
 namespace {

@@ -17,19 +17,19 @@
 #include <functional>
 #include <memory>
 
+#include "base/ui/qt_text.h"
+#include "editing/edit_state.h"
 #include "files/display_settings.h"
 #include "files/ui/qt_image_decoder.h"
-#include "files/ui/version_dialog.h"
-#include "frame/commands.h"
-#include "frame/edit_state.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/menu_bar.h"
-#include "frame/ui/program_dialogs.h"
-#include "frame/ui/qt_text.h"
-#include "frame/ui/tool_bar.h"
 #include "scripted_qt_host.h"
+#include "shell/commands.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_bar.h"
+#include "shell/ui/program_dialogs.h"
+#include "shell/ui/tool_bar.h"
+#include "shell/ui/version_dialog.h"
 #include "support/temp_dir.h"
 
 namespace pelvano {

@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "board/playback.h"
 #include "board/rom_image.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/text.h"
 #include "scripted_qt_host.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 #include "support/any_bytes_decoder.h"
 #include "support/temp_dir.h"
 #include "tqlib/tqlib.h"

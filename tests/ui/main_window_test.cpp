@@ -2,7 +2,7 @@
 // offscreen platform: the title, the toolbar the display flags build, the playback lock, the
 // split bar, wheel forwarding, dropped files, closing, menus with their accelerators, and the
 // failed start.
-#include "frame/ui/main_window.h"
+#include "shell/ui/main_window.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -24,21 +24,21 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/ui/qt_text.h"
+#include "editing/edit_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "files/motion_file.h"
 #include "files/old_motion_table.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/commands.h"
-#include "frame/edit_state.h"
-#include "frame/main_window_rules.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/ui/menu_bar.h"
-#include "frame/ui/pane_frame.h"
-#include "frame/ui/qt_text.h"
-#include "frame/ui/tool_bar.h"
 #include "scripted_qt_host.h"
+#include "shell/commands.h"
+#include "shell/main_window_rules.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/ui/menu_bar.h"
+#include "shell/ui/pane_frame.h"
+#include "shell/ui/tool_bar.h"
 #include "support/temp_dir.h"
 
 namespace pelvano {

@@ -10,8 +10,8 @@
 
 #include "board/memory_map.h"
 #include "editor_dialog_fixture.h"
-#include "frame/commands.h"
-#include "frame/ui/program_dialogs.h"
+#include "shell/commands.h"
+#include "shell/ui/program_dialogs.h"
 
 namespace pelvano {
 namespace {

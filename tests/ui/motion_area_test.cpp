@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "area_test_driver.h"
+#include "base/ui/qt_text.h"
 #include "editing/history.h"
 #include "editing/motion.h"
-#include "files/skin_store.h"
-#include "frame/program.h"
-#include "frame/ui/qt_text.h"
+#include "editing/skin_store.h"
+#include "shell/program.h"
 
 namespace pelvano {
 namespace {

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/resource_choice.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/program.h"
-#include "frame/resource_choice.h"
-#include "frame/startup.h"
-#include "frame/ui/reference_pose_dialog.h"
-#include "frame/ui/slider_property_dialog.h"
 #include "scripted_qt_host.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/ui/reference_pose_dialog.h"
+#include "shell/ui/slider_property_dialog.h"
 
 namespace pelvano {
 namespace {

@@ -15,11 +15,11 @@
 #include <functional>
 #include <memory>
 
+#include "base/messages.h"
 #include "board/rom_work.h"
 #include "board/rom_writer.h"
-#include "frame/messages.h"
-#include "frame/program.h"
 #include "scripted_qt_host.h"
+#include "shell/program.h"
 #include "support/temp_dir.h"
 #include "tqlib/tqlib.h"
 #include "vboard/board.h"

@@ -13,15 +13,15 @@
 #include <QTimer>
 #include <functional>
 
-#include "frame/commands.h"
-#include "frame/main_window_rules.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/project_file.h"
-#include "frame/ui/new_project_dialog.h"
-#include "frame/ui/qt_text.h"
-#include "frame/ui/startup_choice_dialog.h"
+#include "base/paths.h"
+#include "base/project_file.h"
+#include "base/ui/qt_text.h"
 #include "scripted_qt_host.h"
+#include "shell/commands.h"
+#include "shell/main_window_rules.h"
+#include "shell/program.h"
+#include "shell/ui/new_project_dialog.h"
+#include "shell/ui/startup_choice_dialog.h"
 #include "support/temp_dir.h"
 
 namespace pelvano {

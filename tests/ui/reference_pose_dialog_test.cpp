@@ -15,17 +15,17 @@
 #include <functional>
 #include <memory>
 
+#include "base/reference_pose_file.h"
 #include "editing/motion.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/commands.h"
-#include "frame/menu_layout.h"
-#include "frame/program.h"
-#include "frame/reference_pose_file.h"
-#include "frame/startup.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/menu_bar.h"
-#include "frame/ui/program_dialogs.h"
 #include "scripted_qt_host.h"
+#include "shell/commands.h"
+#include "shell/menu_layout.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_bar.h"
+#include "shell/ui/program_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace pelvano {

@@ -10,19 +10,19 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/resource_choice.h"
 #include "board/online_session.h"
 #include "editing/motion.h"
 #include "editing/motion_edit.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/commands.h"
-#include "frame/program.h"
-#include "frame/resource_choice.h"
-#include "frame/startup.h"
-#include "frame/ui/main_window.h"
-#include "frame/ui/menu_bar.h"
-#include "frame/ui/pane_frame.h"
-#include "frame/ui/tool_bar.h"
 #include "scripted_qt_host.h"
+#include "shell/commands.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_bar.h"
+#include "shell/ui/pane_frame.h"
+#include "shell/ui/tool_bar.h"
 
 namespace pelvano {
 namespace {

@@ -20,7 +20,7 @@
 #include "files/ui/condition_dialogs.h"
 #include "files/ui/mode_switch_dialog.h"
 #include "files/ui/operation_map_dialog.h"
-#include "frame/commands.h"
+#include "shell/commands.h"
 
 namespace pelvano {
 namespace {

@@ -3,7 +3,7 @@
 // redraws and the playback lock reach the real main window.
 #pragma once
 
-#include "frame/ui/qt_host.h"
+#include "shell/ui/qt_host.h"
 #include "support/scripted_host.h"
 
 namespace pelvano::test {

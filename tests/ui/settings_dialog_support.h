@@ -12,9 +12,9 @@
 
 #include "board/online_session.h"
 #include "editing/motion.h"
-#include "frame/program.h"
-#include "frame/ui/program_dialogs.h"
 #include "scripted_qt_host.h"
+#include "shell/program.h"
+#include "shell/ui/program_dialogs.h"
 #include "tqlib/tqlib.h"
 #include "vboard/board.h"
 

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <memory>
 
-#include "files/ui/display_settings_dialog.h"
+#include "base/resource_choice.h"
 #include "files/ui/qt_image_decoder.h"
-#include "files/ui/version_dialog.h"
-#include "frame/program.h"
-#include "frame/resource_choice.h"
-#include "frame/startup.h"
 #include "scripted_qt_host.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/ui/display_settings_dialog.h"
+#include "shell/ui/version_dialog.h"
 
 namespace pelvano {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "base/ui/qt_text.h"
+#include "editing/skin_store.h"
 #include "files/display_settings.h"
-#include "files/skin_store.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/text.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 #include "support/scripted_host.h"
 
 namespace pelvano {

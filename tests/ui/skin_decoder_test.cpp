@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "base/paths.h"
+#include "base/text.h"
+#include "editing/skin_store.h"
 #include "files/display_settings.h"
-#include "files/skin_store.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 

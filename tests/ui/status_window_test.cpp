@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "board/status_model.h"
-#include "frame/program.h"
 #include "scripted_qt_host.h"
+#include "shell/program.h"
 
 namespace pelvano {
 namespace {

@@ -13,9 +13,9 @@
 #include "board/ui/virtual_pad_panel.h"
 #include "editor_dialog_fixture.h"
 #include "files/ui/mode_switch_dialog.h"
-#include "frame/commands.h"
-#include "frame/menu_layout.h"
-#include "frame/ui/program_dialogs.h"
+#include "shell/commands.h"
+#include "shell/menu_layout.h"
+#include "shell/ui/program_dialogs.h"
 
 namespace pelvano {
 namespace {

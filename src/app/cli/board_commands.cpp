@@ -9,13 +9,13 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console_host.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/rom_settings.h"
+#include "base/text.h"
 #include "board/board_memory.h"
 #include "board/board_settings.h"
-#include "board/rom_settings.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 
 namespace pelvano::cli {
 

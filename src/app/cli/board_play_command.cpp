@@ -2,28 +2,28 @@
 // session, board motion format, the play thread following the play pointer) and prints the
 // poses it saw played as JSON.
 #include <cstdint>
-#include <optional>
 #include <iostream>
-#include <system_error>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/cli/commands.h"
 #include "app/cli/console_host.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text_format.h"
 #include "board/online_session.h"
 #include "board/playback.h"
+#include "editing/edit_state.h"
 #include "editing/motion.h"
 #include "editing/motion_analysis.h"
 #include "fileio/file_error.h"
 #include "fileio/read_file.h"
 #include "files/motion_file.h"
-#include "frame/edit_state.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text_format.h"
+#include "shell/program.h"
 
 namespace pelvano::cli {
 

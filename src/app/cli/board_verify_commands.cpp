@@ -7,7 +7,7 @@
 #include "app/cli/commands.h"
 #include "app/cli/rom_cli.h"
 #include "board/rom_compare.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace pelvano::cli {
 

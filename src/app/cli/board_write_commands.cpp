@@ -10,7 +10,7 @@
 #include "board/firmware_update.h"
 #include "board/rom_writer.h"
 #include "files/mode_switch_editor.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace pelvano::cli {
 

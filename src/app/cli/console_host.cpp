@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/text.h"
+#include "base/text.h"
 
 namespace pelvano::cli {
 

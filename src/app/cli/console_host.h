@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "frame/host.h"
+#include "base/host.h"
 
 namespace pelvano::cli {
 

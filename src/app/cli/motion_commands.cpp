@@ -9,15 +9,15 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console_host.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "editing/edit_state.h"
 #include "editing/motion_analysis.h"
+#include "editing/motion_voice.h"
 #include "files/motion_file.h"
-#include "files/motion_voice.h"
 #include "files/old_motion_import.h"
-#include "frame/edit_state.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/text.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 
 namespace pelvano::cli {
 

@@ -7,13 +7,13 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console_host.h"
-#include "board/rom_settings.h"
+#include "base/mode_voice_table_json.h"
+#include "base/paths.h"
+#include "base/rom_settings.h"
+#include "base/text.h"
 #include "files/display_settings_json.h"
-#include "files/mode_voice_table_json.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/startup.h"
-#include "frame/text.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 
 #if PELVANO_CLI_QT_DECODER
 #include "files/ui/qt_image_decoder.h"

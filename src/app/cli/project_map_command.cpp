@@ -9,9 +9,9 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/rom_cli.h"
+#include "base/text.h"
 #include "board/program_map.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 
 namespace pelvano::cli {
 

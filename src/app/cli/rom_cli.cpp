@@ -4,12 +4,12 @@
 #include <memory>
 #include <system_error>
 
+#include "base/paths.h"
 #include "board/rom_work.h"
 #include "fileio/atomic_file.h"
 #include "fileio/file_error.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/startup.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 
 #if PELVANO_CLI_QT_DECODER
 #include "files/ui/qt_image_decoder.h"

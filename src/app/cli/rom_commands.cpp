@@ -8,13 +8,13 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/rom_cli.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "board/board_memory.h"
 #include "board/playback.h"
 #include "board/rom_image.h"
 #include "board/rom_voices.h"
-#include "frame/messages.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 
 namespace pelvano::cli {
 

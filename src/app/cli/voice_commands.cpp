@@ -7,11 +7,11 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console_host.h"
+#include "base/messages.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "files/voice_file.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 
 namespace pelvano::cli {
 

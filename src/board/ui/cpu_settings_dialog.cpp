@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/ui/dialog_controls.h"
+#include "base/ui/qt_text.h"
 #include "board/servo_correction.h"
 #include "board/ui/device_list_page.h"
 #include "board/ui/settings_controls.h"
-#include "frame/commands.h"
-#include "frame/program.h"
-#include "frame/ui/dialog_controls.h"
-#include "frame/ui/qt_text.h"
+#include "shell/commands.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "base/ui/owner_window.h"
 #include "board/cpu_settings_editor.h"
-#include "frame/ui/qt_host.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +17,8 @@ class QSpinBox;
 class QTabWidget;
 
 namespace pelvano {
+
+class Program;
 
 class DeviceListPage;
 

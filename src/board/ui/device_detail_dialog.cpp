@@ -13,11 +13,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/text.h"
+#include "base/ui/dialog_controls.h"
+#include "base/ui/qt_text.h"
 #include "board/ui/settings_controls.h"
-#include "frame/program.h"
-#include "frame/text.h"
-#include "frame/ui/dialog_controls.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

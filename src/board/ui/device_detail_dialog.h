@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/ui/owner_window.h"
 #include "board/device_editor.h"
 #include "board/live_variables.h"
-#include "frame/ui/qt_host.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +24,8 @@ class QSpinBox;
 class QVBoxLayout;
 
 namespace pelvano {
+
+class Program;
 
 class DeviceDetailDialog : public QDialog {
     Q_OBJECT

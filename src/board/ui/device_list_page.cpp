@@ -9,12 +9,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/ui/dialog_controls.h"
+#include "base/ui/owner_window.h"
+#include "base/ui/qt_text.h"
 #include "board/ui/device_detail_dialog.h"
 #include "board/ui/settings_controls.h"
-#include "frame/program.h"
-#include "frame/ui/dialog_controls.h"
-#include "frame/ui/qt_host.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

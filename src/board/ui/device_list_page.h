@@ -5,9 +5,9 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "base/rom_settings.h"
+#include "base/ui/owner_window.h"
 #include "board/device_editor.h"
-#include "board/rom_settings.h"
-#include "frame/ui/qt_host.h"
 
 class QComboBox;
 class QPushButton;

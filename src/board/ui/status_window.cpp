@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "frame/program.h"
-#include "frame/ui/qt_text.h"
+#include "base/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

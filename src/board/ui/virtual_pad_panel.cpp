@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "frame/program.h"
-#include "frame/ui/dialog_controls.h"
-#include "frame/ui/qt_text.h"
+#include "base/ui/dialog_controls.h"
+#include "base/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

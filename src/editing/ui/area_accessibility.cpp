@@ -7,13 +7,13 @@
 #include <map>
 #include <vector>
 
+#include "base/text.h"
 #include "editing/motion.h"
 #include "editing/motion_row_text.h"
 #include "editing/pose_area_model.h"
 #include "editing/ui/motion_area.h"
 #include "editing/ui/pose_area.h"
-#include "frame/program.h"
-#include "frame/text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/messages.h"
+#include "base/ui/qt_text.h"
 #include "editing/area_mouse.h"
-#include "files/skin_store.h"
-#include "frame/messages.h"
-#include "frame/ui/qt_text.h"
+#include "editing/skin_store.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

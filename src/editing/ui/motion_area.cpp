@@ -9,12 +9,12 @@
 #include <QWheelEvent>
 #include <array>
 
+#include "editing/edit_state.h"
 #include "editing/motion.h"
+#include "editing/skin_store.h"
 #include "editing/ui/area_accessibility.h"
 #include "editing/ui/area_support.h"
-#include "files/skin_store.h"
-#include "frame/edit_state.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

@@ -11,13 +11,13 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "base/ui/qt_text.h"
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"
+#include "editing/skin_store.h"
 #include "editing/ui/area_accessibility.h"
 #include "editing/ui/area_support.h"
-#include "files/skin_store.h"
-#include "frame/program.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

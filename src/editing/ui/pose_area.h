@@ -15,9 +15,9 @@
 #include <deque>
 #include <optional>
 
+#include "base/slider_defs.h"
 #include "editing/pose_area_model.h"
 #include "editing/ui/area_support.h"
-#include "frame/slider_defs.h"
 
 class QScrollBar;
 

@@ -10,11 +10,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "base/ui/dialog_controls.h"
+#include "base/ui/qt_text.h"
 #include "files/auto_demo_script.h"
 #include "files/ui/editor_lists.h"
-#include "frame/program.h"
-#include "frame/ui/dialog_controls.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

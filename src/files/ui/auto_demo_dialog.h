@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/ui/owner_window.h"
 #include "files/auto_demo_editor.h"
-#include "frame/ui/qt_host.h"
 
 class QLabel;
 class QLineEdit;

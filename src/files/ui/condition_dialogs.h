@@ -8,9 +8,9 @@
 #include <array>
 #include <memory>
 
+#include "base/ui/owner_window.h"
 #include "board/live_variable.h"
 #include "files/operation_map_editor.h"
-#include "frame/ui/qt_host.h"
 
 class QCheckBox;
 class QLabel;

@@ -5,8 +5,8 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "base/ui/qt_text.h"
 #include "files/row_selection.h"
-#include "frame/ui/qt_text.h"
 
 namespace pelvano {
 

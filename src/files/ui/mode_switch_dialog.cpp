@@ -11,13 +11,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "base/ui/dialog_controls.h"
+#include "base/ui/qt_text.h"
 #include "board/rom_writer.h"
 #include "files/ui/auto_demo_dialog.h"
 #include "files/ui/editor_lists.h"
 #include "files/ui/operation_map_dialog.h"
-#include "frame/program.h"
-#include "frame/ui/dialog_controls.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "base/ui/owner_window.h"
 #include "files/mode_switch_editor.h"
-#include "frame/ui/qt_host.h"
 
 class QLabel;
 class QPushButton;

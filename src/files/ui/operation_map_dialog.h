@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/ui/owner_window.h"
 #include "files/operation_map.h"
 #include "files/operation_map_editor.h"
-#include "frame/ui/qt_host.h"
 
 class QCheckBox;
 class QComboBox;

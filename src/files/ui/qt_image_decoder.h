@@ -1,7 +1,7 @@
 // The skin decoder of the editor: Qt's image reader, limited to the format asked for.
 #pragma once
 
-#include "files/image_decoder.h"
+#include "editing/image_decoder.h"
 
 namespace pelvano {
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/host.h"
+#include "base/messages.h"
+#include "base/paths.h"
 #include "files/voice_decoder.h"
-#include "frame/host.h"
-#include "frame/messages.h"
-#include "frame/paths.h"
-#include "frame/program.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

@@ -1,0 +1,290 @@
+#include "base/text_format.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "base/text.h"
+#include "fileio/read_file.h"
+
+namespace pelvano {
+
+namespace {
+
+// Output is flushed to the temporary file in blocks of this size.
+constexpr size_t kFlushSize = 64 * 1024;
+
+}  // namespace
+
+TextFile::~TextFile() {
+    if (!closed_) Commit();
+}
+
+bool TextFile::Commit() {
+    closed_ = true;
+    if (!writing_ || toMemory_) return !failed_;
+    if (!failed_ && !out_.Write(data_)) failed_ = true;
+    data_.clear();
+    if (!failed_ && !out_.Commit()) failed_ = true;
+    if (failed_) {
+        if (!error_) error_ = out_.error();
+        out_.Discard();
+    }
+    return !failed_;
+}
+
+TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode) {
+    std::error_code ignored;
+    return TextOpen(name, mode, ignored);
+}
+
+TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode,
+                     std::error_code& error) {
+    error.clear();
+    if (mode.empty() || mode.find('b') != std::string_view::npos) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return nullptr;
+    }
+    char first = mode[0];
+    if (first == 'r' || first == 'R') {
+        // Only regular files: a name that points at a FIFO or a device would hang the reader
+        // or never end.
+        std::optional<std::string> bytes = fileio::ReadFileBytes(name, kTextFileSizeLimit, error);
+        if (!bytes) return nullptr;
+        TextFilePtr file(new TextFile());
+        file->data_ = std::move(*bytes);
+        return file;
+    }
+    if (first != 'w' && first != 'W') {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return nullptr;
+    }
+
+    TextFilePtr file(new TextFile());
+    file->writing_ = true;
+    if (!file->out_.Open(name)) {
+        error = file->out_.error();
+        file->closed_ = true;
+        return nullptr;
+    }
+    file->data_ = "\xFF\xFE";
+    return file;
+}
+
+TextFilePtr TextOpenBytes(std::string bytes) {
+    TextFilePtr file(new TextFile());
+    file->data_ = std::move(bytes);
+    return file;
+}
+
+TextFilePtr TextOpenMemory() {
+    TextFilePtr file(new TextFile());
+    file->writing_ = true;
+    file->toMemory_ = true;
+    file->data_ = "\xFF\xFE";
+    return file;
+}
+
+size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
+    out.clear();
+    if (!file || file->writing_ || limit > kMaxLineLimit) return 0;
+    const std::string& d = file->data_;
+    const bool wide = d.size() >= 2 && static_cast<unsigned char>(d[0]) == 0xFF &&
+                      static_cast<unsigned char>(d[1]) == 0xFE;
+    size_t& pos = file->pos_;
+    if (wide) {
+        if (pos < 2) pos = 2;
+        // Units are read in pairs of bytes; an odd last byte is no character.
+        size_t end = pos;
+        while (end + 1 < d.size()) {
+            char16_t u = static_cast<char16_t>(static_cast<unsigned char>(d[end]) |
+                                               (static_cast<unsigned char>(d[end + 1]) << 8));
+            if (u == u'\n') break;
+            end += 2;
+        }
+        size_t units = (end - pos) / 2;
+        size_t take = units < limit ? units : limit;
+        out.resize(take);
+        for (size_t k = 0; k < take; ++k) {
+            out[k] = static_cast<char16_t>(static_cast<unsigned char>(d[pos + 2 * k]) |
+                                           (static_cast<unsigned char>(d[pos + 2 * k + 1]) << 8));
+        }
+        pos = end + 1 < d.size() ? end + 2 : d.size();
+    } else {
+        size_t end = d.find('\n', pos);
+        if (end == std::string::npos) end = d.size();
+        std::u16string line = FromAnsi(std::string_view(d).substr(pos, end - pos));
+        if (line.size() > limit) line.resize(limit);
+        out = std::move(line);
+        pos = end < d.size() ? end + 1 : d.size();
+    }
+    const size_t count = out.size();
+    // Like a C string, the line ends at a NUL character; the count still says a line was read.
+    size_t nul = out.find(u'\0');
+    if (nul != std::u16string::npos) out.resize(nul);
+    return count;
+}
+
+void TextWrite(TextFile* file, std::u16string_view text) {
+    if (!file || !file->writing_ || file->closed_) return;
+    std::string& d = file->data_;
+    for (char16_t c : text) {
+        if (c == u'\n') {
+            d += '\r';
+            d += '\0';
+        }
+        d += static_cast<char>(c & 0xFF);
+        d += static_cast<char>(c >> 8);
+    }
+    if (!file->toMemory_ && d.size() >= kFlushSize) {
+        if (!file->failed_ && !file->out_.Write(d)) file->failed_ = true;
+        d.clear();
+    }
+}
+
+int TextClose(TextFilePtr file) {
+    std::error_code ignored;
+    return TextClose(std::move(file), ignored);
+}
+
+int TextClose(TextFilePtr file, std::error_code& error) {
+    error.clear();
+    if (!file) {
+        error = std::make_error_code(std::errc::bad_file_descriptor);
+        return -1;
+    }
+    if (file->Commit()) return 0;
+    error = file->error_ ? file->error_ : std::make_error_code(std::errc::io_error);
+    return -1;
+}
+
+size_t TakeField(std::u16string_view line, size_t pos, std::u16string& out) {
+    out.clear();
+    if (pos == std::u16string_view::npos || pos > line.size()) return std::u16string_view::npos;
+    size_t open = line.find(u'[', pos);
+    if (open == std::u16string_view::npos) return std::u16string_view::npos;
+    size_t close = line.find(u']', open + 1);
+    if (close == std::u16string_view::npos) return std::u16string_view::npos;
+    out.assign(line.substr(open + 1, close - open - 1));
+    return close + 1;
+}
+
+size_t TakeTextField(std::u16string_view line, size_t pos, std::u16string& out) {
+    out.clear();
+    if (pos == std::u16string_view::npos || pos > line.size()) return std::u16string_view::npos;
+    size_t open = line.find(u"[[", pos);
+    if (open == std::u16string_view::npos) return std::u16string_view::npos;
+    size_t close = line.find(u"]]", open + 2);
+    if (close == std::u16string_view::npos) return std::u16string_view::npos;
+    out.assign(line.substr(open + 2, close - open - 2));
+    return close + 2;
+}
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+}  // namespace
+
+int32_t ParseInt(std::u16string_view text) {
+    text = text.substr(0, 19);
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > 1LL << 32) value = 1LL << 32;  // clamped below; avoids overflow
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+double ParseReal(std::u16string_view text) {
+    text = text.substr(0, 255);
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    std::string number;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') number += '-';
+        ++i;
+    }
+    auto digits = [&] {
+        size_t n = 0;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+            number += static_cast<char>(text[i++]);
+            ++n;
+        }
+        return n;
+    };
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == u'.') {
+        number += '.';
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return 0.0;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        size_t save = i;
+        std::string saveNumber = number;
+        number += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+            number += static_cast<char>(text[i++]);
+        }
+        if (digits() == 0) {
+            i = save;
+            number = saveNumber;
+        }
+    }
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Like strtod: too large gives the largest value with the sign, too small gives 0.
+        bool negative = number[0] == '-';
+        size_t e = number.find('e');
+        bool bigExponent = e != std::string::npos && number[e + 1] != '-';
+        if (bigExponent || e == std::string::npos) return negative ? -HUGE_VAL : HUGE_VAL;
+        return 0.0;
+    }
+    return value;
+}
+
+uint16_t ParseHex4(std::u16string_view text) {
+    if (text.size() < 4) return 0;
+    unsigned result = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        char16_t c = text[k];
+        if (c == u'\0') return 0;
+        unsigned d = 0;
+        if (c >= u'0' && c <= u'9') {
+            d = c - u'0';
+        } else if (c >= u'a' && c <= u'z') {
+            d = 10 + (c - u'a');
+        } else if (c >= u'A' && c <= u'Z') {
+            d = 10 + (c - u'A');
+        }
+        result = result * 16 + d;
+    }
+    return static_cast<uint16_t>(result);
+}
+
+std::u16string_view NextListItem(std::u16string_view& rest) {
+    size_t comma = rest.find(u',');
+    std::u16string_view item = rest.substr(0, comma);
+    rest = comma == std::u16string_view::npos ? std::u16string_view() : rest.substr(comma + 1);
+    return item;
+}
+
+std::u16string Hex4(uint16_t value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%04x", value);
+    return Ascii(buf);
+}
+
+}  // namespace pelvano

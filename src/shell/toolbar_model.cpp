@@ -1,0 +1,119 @@
+#include "shell/toolbar_model.h"
+
+#include <algorithm>
+
+#include "editing/edit_state.h"
+#include "files/display_settings.h"
+#include "shell/commands.h"
+#include "shell/program.h"
+
+namespace pelvano {
+
+using K = ToolbarButtonKind;
+
+// clang-format off
+const std::array<ToolbarButtonInfo, kToolbarCommandButtons> kToolbarButtonTable = {{
+    {kCmdNewMotion, K::Push, 40},          {kCmdOpenMotion, K::Push, 41},
+    {kCmdSave, K::Push, 42},               {kCmdUndo, K::Push, 43},
+    {kCmdRedo, K::Push, 44},               {kCmdCopyJointValues, K::Push, 45},
+    {kCmdPasteJointValues, K::Push, 46},   {kCmdCopyLeftToRight, K::Push, 48},
+    {kCmdCopyRightToLeft, K::Push, 47},    {kCmdMirrorPose, K::Push, 49},
+    {kCmdAlignToReference, K::DropDown, 50}, {kCmdSplitPose, K::Push, 51},
+    {kCmdDuplicatePose, K::Push, 52},      {kCmdDeletePose, K::Push, 53},
+    {kCmdPlay, K::Push, 55},               {kCmdStop, K::Push, 56},
+    {kCmdNextPose, K::Push, 57},           {kCmdBreakPose, K::Push, 58},
+    {kCmdCorrectServos, K::Push, 59},      {kCmdModeSwitches, K::Push, 60},
+    {kCmdServo, K::Check, 63},             {kCmdOnline, K::Check, 64},
+}};
+// clang-format on
+
+namespace {
+
+// Offsets from x0 and sizes of the spin controls; numbers and texts at y 4, the button at 2.
+constexpr int kControlTop = 4;
+constexpr int kApplyTop = 2;
+constexpr ToolbarRect kLoopText{50, kControlTop, 28, 21};
+constexpr ToolbarRect kLoopUpDown{81, kControlTop, 9, 17};
+constexpr ToolbarRect kOverrideText{104, kControlTop, 28, 21};
+constexpr ToolbarRect kOverridePercent{132, kControlTop, 15, 21};
+constexpr ToolbarRect kOverrideUpDown{149, kControlTop, 9, 17};
+constexpr ToolbarRect kApply{170, kApplyTop, 64, 21};
+// Space kept between the last button and the first spin control.
+constexpr int kSpinGap = 2;
+
+ToolbarRect At(ToolbarRect r, int origin) {
+    r.x += origin;
+    return r;
+}
+
+}  // namespace
+
+ToolbarModel BuildToolbarModel(const DisplaySettings& settings) {
+    ToolbarModel model;
+    int x = 0;
+    auto separator = [&] {
+        model.entries.push_back(
+            {-1, {x, kToolbarButtonTop, kToolbarSeparatorWidth, kToolbarButtonHeight}});
+        x += kToolbarSeparatorWidth;
+    };
+    separator();
+    for (size_t g = 0; g + 1 < kToolbarGroupStarts.size(); ++g) {
+        bool any = false;
+        for (int i = kToolbarGroupStarts[g]; i < kToolbarGroupStarts[g + 1]; ++i) {
+            if (!settings.toolbarButtons[static_cast<size_t>(i)]) continue;
+            const int width = kToolbarButtonTable[static_cast<size_t>(i)].kind == K::DropDown
+                                  ? kToolbarDropDownWidth
+                                  : kToolbarButtonWidth;
+            model.entries.push_back({i, {x, kToolbarButtonTop, width, kToolbarButtonHeight}});
+            x += width;
+            ++model.buttonCount;
+            any = true;
+        }
+        if (any) separator();
+    }
+    model.width = x;
+    model.x0 = model.buttonCount * 24;
+
+    const bool loop = settings.toolbarButtons[kToolbarLoopSpin];
+    const bool override = settings.toolbarButtons[kToolbarOverrideSpin];
+    if (!loop && !override) return model;
+    const int firstLeft = model.x0 + (loop ? kLoopText.x : kOverrideText.x);
+    const int origin = model.x0 + std::max(0, x + kSpinGap - firstLeft);
+    if (loop) {
+        model.loop = LoopControls{At(kLoopText, origin), At(kLoopUpDown, origin)};
+        model.width = model.loop->upDown.right();
+    }
+    if (override) {
+        model.override = OverrideControls{At(kOverrideText, origin), At(kOverridePercent, origin),
+                                          At(kOverrideUpDown, origin), At(kApply, origin)};
+        model.width = model.override->apply.right();
+    }
+    return model;
+}
+
+void ResetPlaySettings(Program& program, const ToolbarModel& model) {
+    program.play.loopCount.store(kLoopCountStart);
+    program.play.overridePercent.store(kOverrideStart);
+    program.play.hasLoopSpin.store(model.loop.has_value());
+    program.play.hasOverrideSpin.store(model.override.has_value());
+}
+
+void ClearPlaySettings(Program& program) {
+    program.play.hasLoopSpin.store(false);
+    program.play.hasOverrideSpin.store(false);
+}
+
+int StepLoopCount(Program& program, int delta) {
+    const int value =
+        std::clamp(program.play.loopCount.load() + delta, kLoopCountMin, kLoopCountMax);
+    program.play.loopCount.store(value);
+    return value;
+}
+
+int StepOverridePercent(Program& program, int delta) {
+    const int value = std::clamp(GetOverridePercent(program) + delta, kOverrideMin, kOverrideMax);
+    SetOverridePercent(program, value);
+    return value;
+}
+
+}  // namespace pelvano

@@ -1,0 +1,263 @@
+#include "base/text_format.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "base/text.h"
+#include "support/temp_dir.h"
+
+namespace pelvano {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::vector<std::u16string> ReadAllLines(TextFile* file, size_t limit = kLineLimitDefault) {
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    while (TextReadLine(line, limit, file) != 0) lines.push_back(line);
+    return lines;
+}
+
+TEST(TextWrite, WritesUtf16WithBomAndCrBeforeLf) {
+    TempDir dir;
+    auto file = TextOpen(dir / "a.ini", "w");
+    ASSERT_TRUE(file);
+    TextWrite(file.get(), u"A:[1]\n");
+    ASSERT_EQ(TextClose(std::move(file)), 0);
+    EXPECT_EQ(ReadBytes(dir / "a.ini"),
+              std::string("\xFF\xFE"
+                          "A\0:\0[\0001\0]\0\r\0\n\0",
+                          16));
+}
+
+TEST(TextWrite, EmptyFileIsJustTheMarkAndNonAsciiIsLittleEndian) {
+    TempDir dir;
+    auto empty = TextOpen(dir / "e.ini", "w");
+    ASSERT_EQ(TextClose(std::move(empty)), 0);
+    EXPECT_EQ(ReadBytes(dir / "e.ini"), "\xFF\xFE");
+
+    auto jp = TextOpenMemory();
+    TextWrite(jp.get(), u"歩");  // U+6B69
+    TextWrite(jp.get(), u"");
+    EXPECT_EQ(jp->bytes(), std::string("\xFF\xFE\x69\x6B", 4));
+}
+
+TEST(TextWrite, ReplacesAnExistingFileOnlyOnClose) {
+    TempDir dir;
+    WriteBytes(dir / "x.ini", "old");
+    auto file = TextOpen(dir / "x.ini", "w");
+    ASSERT_TRUE(file);
+    TextWrite(file.get(), u"new\n");
+    EXPECT_EQ(ReadBytes(dir / "x.ini"), "old");  // nothing lost while the new one is written
+    ASSERT_EQ(TextClose(std::move(file)), 0);
+    EXPECT_EQ(ReadBytes(dir / "x.ini"), test::Utf16File("new\n"));
+    // No temporary file is left behind.
+    int count = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++count;
+    EXPECT_EQ(count, 1);
+}
+
+TEST(TextWrite, FailedOpenLeavesOldFileAndReportsNone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
+    TempDir dir;
+    std::filesystem::create_directory(dir / "ro");
+    WriteBytes(dir / "ro" / "x.ini", "old");
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(TextOpen(dir / "ro" / "x.ini", "w"));
+    EXPECT_EQ(ReadBytes(dir / "ro" / "x.ini"), "old");
+}
+
+TEST(TextWrite, WritingIntoAMissingFolderFails) {
+    TempDir dir;
+    EXPECT_FALSE(TextOpen(dir / "missing" / "x.ini", "w"));
+}
+
+TEST(TextOpen, ModeRules) {
+    TempDir dir;
+    WriteBytes(dir / "f.ini", "x");
+    struct Case {
+        const char* mode;
+        bool opens;
+    } cases[] = {{"r", true}, {"R", true}, {"rt", true}, {"rb", false}, {"wb", false},
+                 {"a", false}, {"", false}, {"x", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<bool>(TextOpen(dir / "f.ini", c.mode)), c.opens) << c.mode;
+    }
+    EXPECT_FALSE(TextOpen(dir / "missing.ini", "r"));
+    EXPECT_FALSE(TextOpen(dir.path(), "r"));
+    // A name that points at a device or a FIFO is no text file (reading it would never end).
+    EXPECT_FALSE(TextOpen("/dev/zero", "r"));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(TextOpen(dir / "fifo", "r"));
+}
+
+TEST(TextReadLine, ReadsBackWhatWasWrittenWithTheCrKept) {
+    auto file = TextOpenBytes(test::Utf16File("A:[1]\n"));
+    std::u16string line;
+    EXPECT_EQ(TextReadLine(line, 1024, file.get()), 6u);
+    EXPECT_EQ(line, u"A:[1]\r");
+    EXPECT_EQ(TextReadLine(line, 1024, file.get()), 0u);
+}
+
+TEST(TextReadLine, LinesAndEndings) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        // The mark is never part of the first line.
+        {test::Utf16File("K:[1]\nL:[2]\n"), {u"K:[1]\r", u"L:[2]\r"}},
+        // A last line without LF is still read.
+        {std::string("\xFF\xFE" "a\0b\0", 6), {u"ab"}},
+        // A line that holds only an LF ends reading.
+        {std::string("\xFF\xFE" "a\0\n\0\n\0b\0", 10), {u"a"}},
+        // A written empty line (just a CR) does not.
+        {test::Utf16File("a\n\nb\n"), {u"a\r", u"\r", u"b\r"}},
+        // Without the mark the bytes are ANSI text; a UTF-16 file without it is not
+        // recognised as such (its NUL bytes end each line early).
+        {"ab\r\ncd", {u"ab\r", u"cd"}},
+        {std::string("a\0b\0", 4), {u"a"}},
+        // A truncated UTF-16 file: the odd last byte is no character.
+        {std::string("\xFF\xFE" "a\0b", 5), {u"a"}},
+        {"", {}},
+        {"\xFF\xFE", {}},
+    };
+    for (const auto& c : cases) {
+        auto file = TextOpenBytes(c.bytes);
+        EXPECT_EQ(ReadAllLines(file.get()), c.lines);
+    }
+}
+
+TEST(TextReadLine, CutsAtTheLimitAndGoesOnAfterTheLf) {
+    auto file = TextOpenBytes(test::Utf16File("abcdefgh\nxy\n"));
+    std::u16string line;
+    EXPECT_EQ(TextReadLine(line, 3, file.get()), 3u);
+    EXPECT_EQ(line, u"abc");
+    EXPECT_EQ(TextReadLine(line, 3, file.get()), 3u);
+    EXPECT_EQ(line, u"xy\r");
+    EXPECT_EQ(TextReadLine(line, 4097, file.get()), 0u);
+    EXPECT_EQ(TextReadLine(line, 10, nullptr), 0u);
+}
+
+TEST(TextReadLine, AnsiFileIsCp932) {
+    TempDir dir;
+    // Made by an independent tool: iconv from UTF-8 to CP932.
+    WriteBytes(dir / "u8.txt", "MODELNAME:[[歩行ロボ]]\n");
+    ASSERT_TRUE(test::RunTool("iconv -f UTF-8 -t CP932 '" + (dir / "u8.txt").string() + "' > '" +
+                              (dir / "sj.txt").string() + "'"));
+    auto file = TextOpen(dir / "sj.txt", "r");
+    ASSERT_TRUE(file);
+    auto lines = ReadAllLines(file.get());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], u"MODELNAME:[[歩行ロボ]]");
+}
+
+TEST(Fields, TakeFieldAndTextField) {
+    std::u16string_view line = u"K:[12]-[[a b]]";
+    std::u16string out;
+    size_t pos = TakeField(line, 0, out);
+    EXPECT_EQ(out, u"12");
+    pos = TakeTextField(line, pos, out);
+    EXPECT_EQ(out, u"a b");
+    EXPECT_EQ(pos, line.size());
+    // No further field: empty output and no position; a missing position finds nothing.
+    EXPECT_EQ(TakeField(line, pos, out), std::u16string_view::npos);
+    EXPECT_EQ(out, u"");
+    EXPECT_EQ(TakeField(line, std::u16string_view::npos, out), std::u16string_view::npos);
+}
+
+TEST(Fields, BracketRules) {
+    struct Case {
+        std::u16string_view line;
+        bool text;
+        std::u16string_view field;
+        bool found;
+    } cases[] = {
+        {u"N:[[x]y]]", true, u"x]y", true},     // a single "]" stays in a text field
+        {u"N:[[x]]y]]", true, u"x", true},      // "]]" ends it
+        {u"N:[[x", true, u"", false},           // no closing brackets
+        {u"N:[7", false, u"", false},           // no closing bracket
+        {u"N:[]", false, u"", true},            // empty field
+        {u"N:[a,b]-[c]", false, u"a,b", true},  // lists stay whole
+        {u"N:[[]]", true, u"", true},
+        {u"N:[[]", true, u"", false},           // "]]" is looked for after the "[["
+    };
+    for (const auto& c : cases) {
+        std::u16string out;
+        size_t pos = c.text ? TakeTextField(c.line, 0, out) : TakeField(c.line, 0, out);
+        EXPECT_EQ(out, c.field) << ToUtf8(c.line);
+        EXPECT_EQ(pos != std::u16string_view::npos, c.found) << ToUtf8(c.line);
+    }
+}
+
+TEST(Numbers, ParseInt) {
+    struct Case {
+        std::u16string_view text;
+        int32_t value;
+    } cases[] = {{u" -12ab", -12}, {u"abc", 0},       {u"", 0},           {u"12abc", 12},
+                 {u"0x1f", 0},     {u"+7", 7},        {u"\t 42", 42},     {u"-", 0},
+                 {u"2147483647", 2147483647},         {u"99999999999999", 2147483647},
+                 {u"-99999999999999", -2147483647 - 1},
+                 // Only 19 characters are looked at.
+                 {u"                   5", 0}};
+    for (const auto& c : cases) EXPECT_EQ(ParseInt(c.text), c.value) << ToUtf8(c.text);
+}
+
+TEST(Numbers, ParseReal) {
+    struct Case {
+        std::u16string_view text;
+        double value;
+    } cases[] = {{u"0.600000", 0.6}, {u" -1.5e2x", -150.0}, {u"abc", 0.0}, {u"", 0.0},
+                 {u".5", 0.5},       {u"3.", 3.0},          {u"1e", 1.0},  {u"nan", 0.0},
+                 {u"inf", 0.0},      {u"12,5", 12.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseReal(c.text), c.value) << ToUtf8(c.text);
+}
+
+TEST(Numbers, ParseHex4) {
+    struct Case {
+        std::u16string_view text;
+        uint16_t value;
+    } cases[] = {{u"00ff", 255}, {u"FFFF", 65535}, {u"7fff", 32767}, {u"8000", 32768},
+                 {u"1", 0},      {u"00f", 0},      {u"12zz", 0x12 * 256 + 35 * 16 + 35},
+                 {u"0-10", 16},  {std::u16string_view(u"0\0ff", 4), 0}};
+    for (const auto& c : cases) EXPECT_EQ(ParseHex4(c.text), c.value) << ToUtf8(c.text);
+    EXPECT_EQ(Hex4(0xffff), u"0xffff");
+    EXPECT_EQ(Hex4(0x0800), u"0x0800");
+}
+
+TEST(Format, PrintfConversionsAsTheFilesUseThem) {
+    EXPECT_EQ(FormatText(u"_PAIR:[%d]-[%d]\n", {2LL, 5LL}), u"_PAIR:[2]-[5]\n");
+    EXPECT_EQ(FormatText(u"_NUMBER:[%02d]", {7LL}), u"_NUMBER:[07]");
+    EXPECT_EQ(FormatText(u"[%f]-[%.4f]", {0.6, 11.37777}), u"[0.600000]-[11.3778]");
+    EXPECT_EQ(FormatText(u"0x%04x", {255LL}), u"0x00ff");
+    EXPECT_EQ(FormatText(u"[[%s]] %d%%", {std::u16string_view(u"名前"), -3LL}), u"[[名前]] -3%");
+    // Missing or mismatched arguments never crash.
+    EXPECT_EQ(FormatText(u"%s|%d", {}), u"|0");
+    EXPECT_EQ(FormatText(u"%d", {std::u16string_view(u"x")}), u"0");
+    EXPECT_EQ(FormatText(u"%5.1f|%-4d|", {2.25, 3LL}), u"  2.2|3   |");
+}
+
+TEST(Format, RealsIgnoreTheProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+    EXPECT_EQ(FormatText(u"%f", {0.5}), u"0.500000");
+    EXPECT_DOUBLE_EQ(ParseReal(u"0.5"), 0.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(Text, ConversionsRoundTrip) {
+    std::u16string jp = u"歩行ロボ 😀";
+    EXPECT_EQ(FromUtf8(ToUtf8(jp)), jp);
+    EXPECT_EQ(FromAnsi(ToAnsi(u"歩行ロボ")), u"歩行ロボ");
+    EXPECT_EQ(ToAnsi(u"A"), "A");
+    // Bytes that are no CP932 come through as replacement characters, not lost lines.
+    EXPECT_EQ(FromAnsi("a\x80" "b"), u"a\uFFFDb");
+}
+
+}  // namespace
+}  // namespace pelvano
