@@ -154,6 +154,7 @@ void TqLink::tqWriteEnd() {
 }
 
 int TqLink::tqWriteExec() {
+    lastWriteUnanswered_ = false;
     if (!open_ || batchState_ != BatchState::kEnded || batchBad_ || batch_.empty()) return 0;
     // The data goes as the image holds it now.
     std::vector<std::uint8_t> payload;
@@ -168,7 +169,10 @@ int TqLink::tqWriteExec() {
     }
     std::uint8_t type = 0;
     std::vector<std::uint8_t> reply;
-    if (!Exchange(kWrite, payload, options_.sendAttempts, type, reply)) return 0;
+    if (!Exchange(kWrite, payload, options_.sendAttempts, type, reply)) {
+        lastWriteUnanswered_ = true;
+        return 0;
+    }
     KeepFlash();
     if (type == kAck) return 1;
     // A board that no longer knows us (it restarted) ends the link.

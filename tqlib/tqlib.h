@@ -109,6 +109,9 @@ public:
     // whole or not at all). 0 when refused, lost, corrupted, timed out, empty, bad, not closed
     // by tqWriteEnd, or the link is not open.
     int tqWriteExec();
+    // Whether the last failed tqWriteExec got no answer at all (lost, corrupted or late), as
+    // opposed to one the board refused: callers tell a silent board from a refusing one.
+    bool lastWriteUnanswered() const { return lastWriteUnanswered_; }
 
     // Starts a read request with this tag (0-255) assembled in the image at the request area
     // (kRequestArea or kFlashRequestArea).
@@ -176,6 +179,7 @@ private:
     Problem problem_ = Problem::kNone;
     std::uint8_t nextSequence_ = 0;
     bool open_ = false;
+    bool lastWriteUnanswered_ = false;
 
     enum class BatchState { kNone, kOpen, kEnded };
     std::vector<Range> batch_;

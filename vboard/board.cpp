@@ -112,6 +112,10 @@ FaultAction Board::NextFaultAction() {
     std::lock_guard lock(impl_->mutex);
     FaultConfig& f = impl_->faults;
     FaultAction action;
+    if (f.passFirst > 0) {
+        --f.passFirst;
+        return action;
+    }
     std::uniform_real_distribution<double> dice(0.0, 1.0);
     if (f.dropNext > 0) {
         --f.dropNext;

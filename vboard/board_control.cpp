@@ -87,7 +87,7 @@ std::string Board::Command(const std::string& line) {
     }
     if (verb == "faults" && words.size() <= 2) {
         auto faults = ParseFaults(words.size() == 2 ? words[1] : std::string_view());
-        if (!faults) return "error: faults drop=P,corrupt=P,delay=MS,dead=ADDR";
+        if (!faults) return "error: faults drop=P,corrupt=P,delay=MS,dead=ADDR,after=N";
         SetFaults(*faults);
         return "ok";
     }

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     app.add_option("--listen", listen, "unix:PATH or tcp:127.0.0.1:PORT")->required();
     app.add_option("--flash", flashPath, "file that keeps the board's flash across runs");
     app.add_option("--name", name, "robot name of a fresh board (at most 15 bytes in CP932)");
-    app.add_option("--fault", faultList, "fault injection: drop=P,corrupt=P,delay=MS,dead=ADDR");
+    app.add_option("--fault", faultList, "fault injection: drop=P,corrupt=P,delay=MS,dead=ADDR,after=N");
     app.add_option("--mode", mode, "mode switch run stand-alone after each reset (0-9)")
         ->check(CLI::Range(-1, 9));
     app.add_option("--restart-ms", restartMs, "how long a firmware restart keeps the board away")
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     if (!faultList.empty()) {
         auto faults = vboard::ParseFaults(faultList);
         if (!faults) {
-            Log("bad --fault (expected drop=P,corrupt=P,delay=MS,dead=ADDR): " + faultList);
+            Log("bad --fault (expected drop=P,corrupt=P,delay=MS,dead=ADDR,after=N): " + faultList);
             return 2;
         }
         config.faults = *faults;

@@ -27,6 +27,10 @@ std::optional<FaultConfig> ParseFaults(std::string_view text) {
             if (!ParseWhole(value, chance) || !(chance >= 0.0 && chance <= 1.0))
                 return std::nullopt;
             (key == "drop" ? config.dropChance : config.corruptChance) = chance;
+        } else if (key == "after") {
+            int frames = 0;
+            if (!ParseWhole(value, frames) || frames < 0) return std::nullopt;
+            config.passFirst = frames;
         } else if (key == "delay") {
             long ms = 0;
             if (!ParseWhole(value, ms) || ms < 0 || ms > 60000) return std::nullopt;

@@ -18,11 +18,14 @@ struct FaultConfig {
     // A dead flash cell: programming the page that holds this ROM address stores 0 there
     // (a verify after a write must catch it). -1: none.
     long deadCell = -1;
+    int passFirst = 0;                   // the first n frames received meet no fault at all
 
     bool operator==(const FaultConfig&) const = default;
 };
 
-// "drop=P,corrupt=P,delay=MS,dead=ADDR" (any subset, in any order); nullopt on a malformed text.
+// "drop=P,corrupt=P,delay=MS,dead=ADDR,after=N" (any subset, in any order; after=N spares the
+// first N frames, so "drop=1,after=1" is a board that answers the greeting and then nothing);
+// nullopt on a malformed text.
 std::optional<FaultConfig> ParseFaults(std::string_view text);
 
 // What the link server does with one frame and its reply.

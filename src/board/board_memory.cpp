@@ -247,11 +247,12 @@ int ReadBoardError(BoardState& board, uint32_t& address) {
     return code;
 }
 
-int PollStatus(BoardState& board) {
+int PollStatus(BoardState& board, ReadResult* result) {
     ReadResult r = ReadRanges(board, {{kMotionStatus, 2},
                                       {kVariables, 128},
                                       {kSupplyVoltage, 2},
                                       {kControllerStatus, kControllerStatusSize}});
+    if (result) *result = r;
     if (r != ReadResult::Answered) return 0;
     for (int k = 0; k < 64; ++k) {
         board.liveValues[k].store(static_cast<int16_t>(ImageU16(board, VariableAddress(k))));

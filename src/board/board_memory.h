@@ -101,8 +101,9 @@ bool StopMotion(BoardContext& program);
 int ReadBoardError(BoardState& board, uint32_t& address);
 
 // The motion status word as a signed value (caller holds linkBusy); 0 when refused or timed
-// out. Fills BoardStatus and the live values of variables 0-63.
-int PollStatus(BoardState& board);
+// out (`result` tells them apart from a real 0). Fills BoardStatus and the live values of
+// variables 0-63, only from an answered read.
+int PollStatus(BoardState& board, ReadResult* result = nullptr);
 
 // Flash work (writer threads, offline, after OpenLink).
 // Registers the request of the flash-state block on area 0x200A00 and gives its tag.

@@ -27,8 +27,20 @@ bool InImage(uint32_t pointer, uint32_t length) {
     return pointer != 0 && pointer <= tq::kImageSize && length <= tq::kImageSize - pointer;
 }
 
+// A read whose request or answer was lost is asked again a few times (reading changes
+// nothing on the board); a refusal is final. A request that never arrived counts as lost.
+constexpr int kReadTries = 3;
+
 ReadResult Read(BoardState& board, std::span<const MemRange> ranges) {
-    return ReadRanges(board, kRequestArea, ranges, ReadSend::Direct);
+    ReadResult r = ReadResult::TimedOut;
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        r = ReadRanges(board, kRequestArea, ranges, ReadSend::Direct);
+        if (r == ReadResult::Refused && board.Link().lastWriteUnanswered()) {
+            r = ReadResult::TimedOut;
+        }
+        if (r != ReadResult::TimedOut) break;
+    }
+    return r;
 }
 
 ReadResult Read(BoardState& board, MemRange range) {
@@ -45,21 +57,32 @@ std::u16string RobotNameAt(std::span<const uint8_t> image, uint32_t pointer) {
 
 }  // namespace
 
-bool ReadBoardSettings(BoardState& board, RomSettings& s, std::u16string* robotName) {
+bool ReadBoardSettings(BoardState& board, RomSettings& settings, std::u16string* robotName,
+                       ReadResult* failure) {
     std::span<uint8_t> image = Image(board);
+    // A partial read would mix the board's values with the record's: the record changes only
+    // once every request was answered.
+    RomSettings s = settings;
+    std::u16string name = robotName ? *robotName : std::u16string();
+    auto fail = [failure](ReadResult r) {
+        if (failure) *failure = r;
+        return false;
+    };
 
     uint32_t namePointer = 0;
     uint32_t tablePointer = 0;
+    ReadResult r = ReadResult::Answered;
     for (int attempt = 0; attempt < 2 && (namePointer == 0 || tablePointer == 0); ++attempt) {
         std::vector<MemRange> pointers;
         if (namePointer == 0) pointers.push_back({kNamePointer, 4});
         if (tablePointer == 0) pointers.push_back({kDeviceTablePointer, 4});
-        ReadResult r = Read(board, pointers);
-        if (r == ReadResult::Refused) return false;
+        r = Read(board, pointers);
+        if (r == ReadResult::Refused) return fail(r);
         if (r != ReadResult::Answered) continue;
         if (namePointer == 0) namePointer = GetU32(image, kNamePointer);
         if (tablePointer == 0) tablePointer = GetU32(image, kDeviceTablePointer);
     }
+    if (r != ReadResult::Answered) return fail(r);
     // The next ApplySettingsToRam writes the buffer the board is not using (after a reset the
     // board is back on the first one).
     if (tablePointer == kDeviceBuffer0 || tablePointer == kDeviceBuffer1) {
@@ -72,40 +95,35 @@ bool ReadBoardSettings(BoardState& board, RomSettings& s, std::u16string* robotN
                                     {kFirmwareBuild, 4}};
     const bool nameKnown = InImage(namePointer, kRobotNameSize);
     if (nameKnown) basics.push_back({namePointer, kRobotNameSize});
-    ReadResult r = Read(board, basics);
-    if (r == ReadResult::Refused) return false;
-    if (r == ReadResult::Answered) {
-        DecodeBasicBlock(std::span<const uint8_t, 14>(image.data() + kBasicSettings, 14), s);
-        s.bootTimer = static_cast<int16_t>(GetU16(image, kRomBootTimer));
-        s.firmwareVersion = GetU16(image, kFirmwareVersion);
-        s.firmwareBuild = GetU32(image, kFirmwareBuild);
-        if (robotName && nameKnown) *robotName = RobotNameAt(image, namePointer);
-    }
+    r = Read(board, basics);
+    if (r != ReadResult::Answered) return fail(r);
+    DecodeBasicBlock(std::span<const uint8_t, 14>(image.data() + kBasicSettings, 14), s);
+    s.bootTimer = static_cast<int16_t>(GetU16(image, kRomBootTimer));
+    s.firmwareVersion = GetU16(image, kFirmwareVersion);
+    s.firmwareBuild = GetU32(image, kFirmwareBuild);
+    if (nameKnown) name = RobotNameAt(image, namePointer);
 
     r = Read(board, {kInterpolation, kInterpolationSize});
-    if (r == ReadResult::Refused) return false;
-    if (r == ReadResult::Answered) {
-        DecodeInterpolation(std::span<const uint8_t, 64>(image.data() + kInterpolation, 64), s);
-    }
+    if (r != ReadResult::Answered) return fail(r);
+    DecodeInterpolation(std::span<const uint8_t, 64>(image.data() + kInterpolation, 64), s);
 
     for (int k = 0; k < kServoOutputCount; ++k) {
         const uint32_t address = ServoRecordAddress(k);
         r = Read(board, {address, kServoRecordSize});
-        if (r == ReadResult::Refused) return false;
-        if (r == ReadResult::Answered) {
-            DecodeServoRecord(std::span<const uint8_t, 16>(image.data() + address, 16),
-                              s.servoOutputs[k]);
-        }
+        if (r != ReadResult::Answered) return fail(r);
+        DecodeServoRecord(std::span<const uint8_t, 16>(image.data() + address, 16),
+                          s.servoOutputs[k]);
     }
 
-    // An unknown table address leaves the devices as they were; the table is parsed from the
-    // image whether the read was answered or not.
+    // An unknown table address leaves the devices as they were.
     if (InImage(tablePointer, kTableReadSize)) {
         r = Read(board, {tablePointer, kTableReadSize});
-        if (r == ReadResult::Refused) return false;
+        if (r != ReadResult::Answered) return fail(r);
         const uint32_t parse = std::min<uint32_t>(kTableParseSize, tq::kImageSize - tablePointer);
         DecodeDeviceTable(image.subspan(tablePointer, parse), s);
     }
+    settings = s;
+    if (robotName && nameKnown) *robotName = name;
     return true;
 }
 

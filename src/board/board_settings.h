@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/rom_settings.h"
+#include "board/board_memory.h"
 
 namespace pelvano {
 
@@ -12,11 +13,12 @@ class BoardState;
 class BoardContext;
 
 // Reads the board's settings into `settings` (and its robot name, at most 15 characters,
-// into `robotName` when given). Caller holds the link. False only when the board refused a
-// request batch; fields whose read timed out keep what they held. Servo names are not on
-// the board and stay as they were.
+// into `robotName` when given). Caller holds the link. All or nothing: false when the board
+// refused a request or left one unanswered, and then `settings` and `robotName` are as they
+// were (`failure` says which of the two happened). Servo names are not on the board and
+// stay as they were.
 bool ReadBoardSettings(BoardState& board, RomSettings& settings,
-                       std::u16string* robotName = nullptr);
+                       std::u16string* robotName = nullptr, ReadResult* failure = nullptr);
 
 // Writes the basic block, interpolation, servo records and device table into board RAM and
 // switches the board to the new device table. True when every batch was accepted. Shows

@@ -218,7 +218,13 @@ bool CheckRobotName(BoardContext& program) {
     {
         LinkGuard guard;
         if (WaitForLink(board, guard) != 1) return false;
-        if (!ReadBoardSettings(board, settings, &boardName)) return false;
+        if (!ReadBoardSettings(board, settings, &boardName)) {
+            // The program keeps its settings; the connection is not made, and says so.
+            guard.Release();
+            ShowMessage(program, kMsgConnectFailed, MsgIcon::Error, MsgButtons::Ok, {},
+                        MsgOwner::MainWindow);
+            return false;
+        }
     }
     // While connected the board's settings replace those of the project.
     OnUi(program, [&] { program.rom = settings; });

@@ -56,7 +56,15 @@ public:
     void Run();
     // The dialog's "中止" (user-interface thread).
     void Cancel();
-    int result() const { return result_; }
+    RomWriteOutcome outcome() const {
+        RomWriteOutcome o;
+        o.result = result_;
+        o.stepFailed = flashFailed_;
+        o.boardUnread = boardUnread_;
+        o.readFailure = readFailure_;
+        o.cancelled = cancelled_;
+        return o;
+    }
 
 private:
     void Status(int id) { program_.host().ProgressText(std::u16string(program_.ResString(id))); }
@@ -90,6 +98,9 @@ private:
     WorkerStage stage_;
     bool flashFailed_ = false;
     bool voicesSkipped_ = false;
+    bool boardUnread_ = false;
+    ReadResult readFailure_ = ReadResult::Answered;
+    bool cancelled_ = false;
     int result_ = 0;
 };
 
@@ -113,7 +124,10 @@ bool WriteRun::StartUp() {
     // are the board's.
     RomSettings onBoard = settings_;
     std::u16string boardName;
-    if (!ReadBoardSettings(board, onBoard, &boardName)) return false;
+    if (!ReadBoardSettings(board, onBoard, &boardName, &readFailure_)) {
+        boardUnread_ = true;
+        return false;
+    }
     settings_.firmwareVersion = onBoard.firmwareVersion;
     settings_.firmwareBuild = onBoard.firmwareBuild;
     if (request_.checkRobotName && boardName != robotName_ && !stage_.cancelled()) {
@@ -243,6 +257,7 @@ void WriteRun::Run() {
     if (request_.writeSettings || request_.writeMotions) WriteSettingsArea();
     if (running() && request_.writeVoices) WriteVoiceArea();
     if (running()) Save();
+    cancelled_ = !running();
     if (!running() || flashFailed_) {
         ShowMessage(program_, kMsgRomWriteAborted, MsgIcon::Warning, MsgButtons::Ok, {},
                     MsgOwner::Current);
@@ -257,12 +272,16 @@ void WriteRun::Run() {
 }  // namespace
 
 int RunRomWrite(BoardContext& program, const RomWriteRequest& request) {
+    return RunRomWriteWithOutcome(program, request).result;
+}
+
+RomWriteOutcome RunRomWriteWithOutcome(BoardContext& program, const RomWriteRequest& request) {
     GoOfflineForRomWork(program);
     WriteRun run(program, request);
     WorkerThread worker;
     RunBehindProgress(
         program, worker, [&run] { run.Run(); }, [&run] { run.Cancel(); });
-    return run.result();
+    return run.outcome();
 }
 
 }  // namespace pelvano

@@ -4,6 +4,7 @@
 // is offline; the settings and the table are saved into the project afterwards.
 #pragma once
 
+#include "board/board_memory.h"
 #include "files/rom_write_request.h"
 
 namespace pelvano {
@@ -30,5 +31,17 @@ inline constexpr int kMsgVerifyUnread = 1001;
 // run ends at once without writing (message 355); later the write breaks off, nothing is
 // saved and message 268 follows.
 int RunRomWrite(BoardContext& program, const RomWriteRequest& request);
+
+// How a write went beyond its result, for callers that must not call a broken write a
+// success (the command-line tool): the result stays 1 after a failed flash step so that
+// the settings files are saved, but the ROM holds neither the old nor the new data.
+struct RomWriteOutcome {
+    int result = 0;            // what RunRomWrite returns
+    bool stepFailed = false;   // an erase or program step failed (message 268 followed)
+    bool boardUnread = false;  // the board's settings could not be read: nothing was written
+    ReadResult readFailure = ReadResult::Answered;  // why, when boardUnread
+    bool cancelled = false;    // "中止" or an overflow stopped the write
+};
+RomWriteOutcome RunRomWriteWithOutcome(BoardContext& program, const RomWriteRequest& request);
 
 }  // namespace pelvano

@@ -153,6 +153,49 @@ TEST_F(BoardSettingsTest, RefusedApplyKeepsTheBoardOnItsTable) {
     EXPECT_EQ(PeekU16(kDeviceBuffer0), 0);
 }
 
+// A read is all or nothing: a lost answer anywhere leaves the record (and the name) exactly
+// as it was, never part board, part file.
+TEST_F(BoardSettingsTest, AReadWithALostAnswerChangesNothing) {
+    const RomSettings onBoard = Sample();
+    ASSERT_TRUE(ApplySettingsToRam(program, onBoard));
+    RomSettings before;
+    before.masterClock = 777;
+    before.servoOutputs[29].base = 4242;
+
+    vboard::FaultConfig faults;
+    faults.dropChance = 1.0;
+    vb->SetFaults(faults);
+    RomSettings s = before;
+    std::u16string name = u"kept";
+    ReadResult why = ReadResult::Answered;
+    {
+        LinkGuard guard;
+        ASSERT_TRUE(guard.TryTake(board()));
+        EXPECT_FALSE(ReadBoardSettings(board(), s, &name, &why));
+    }
+    EXPECT_EQ(why, ReadResult::TimedOut);
+    EXPECT_EQ(s, before);
+    EXPECT_EQ(name, u"kept");
+
+    // Losses at random points of the read: each read either gives the board's values or
+    // changes nothing.
+    faults.dropChance = 0.1;
+    vb->SetFaults(faults);
+    int failed = 0;
+    for (int run = 0; run < 12; ++run) {
+        s = before;
+        if (Read(s)) {
+            EXPECT_EQ(s.masterClock, onBoard.masterClock) << run;
+            EXPECT_EQ(s.servoOutputs[29].base, onBoard.servoOutputs[29].base) << run;
+        } else {
+            ++failed;
+            EXPECT_EQ(s, before) << run;
+        }
+    }
+    EXPECT_GT(failed, 0);
+    vb->SetFaults({});
+}
+
 TEST_F(BoardSettingsTest, ApplyNeedsTheLink) {
     LinkGuard held;
     ASSERT_TRUE(held.TryTake(board()));

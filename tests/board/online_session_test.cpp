@@ -66,6 +66,24 @@ TEST_F(OnlineTest, AbsentBoardFailsAfterTheWaitAndLeavesNothingRunning) {
     GoOnline();
 }
 
+// A board that greets and then falls silent gives no half-read settings: the program keeps
+// its own, no connection is made and the user is told.
+TEST_F(OnlineTest, ABoardSilentAfterTheGreetingFailsTheConnection) {
+    program.rom.batteryAlarm = 1234;
+    vboard::FaultConfig faults;
+    faults.dropChance = 1.0;
+    faults.passFirst = 1;
+    vb->SetFaults(faults);
+    Connect(program);
+    EXPECT_TRUE(WaitFor([&] { return !program.online.worker().running(); }));
+    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgConnectFailed});
+    EXPECT_FALSE(program.board.boardOnline.load());
+    EXPECT_EQ(program.rom.batteryAlarm, 1234);
+    vb->SetFaults({});
+    host.ClearMessages();
+    GoOnline();
+}
+
 TEST_F(OnlineTest, NameMismatchAsksAndFollowsTheAnswer) {
     struct Case {
         MsgAnswer answer;

@@ -687,7 +687,9 @@ TEST_F(RomWriterHookTest, CancelWhileStartingEndsAtOnceWithoutWriting) {
 
 TEST_F(RomWriterHookTest, CancelWhileErasingBreaksOffAndSavesNothing) {
     CancelAt(227, [this] { return !other.board.writerRunning.load(); });
-    EXPECT_EQ(RunRomWrite(other, request), 0);
+    const RomWriteOutcome outcome = RunRomWriteWithOutcome(other, request);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(hook.messageIds(), std::vector<int>{268});
     EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);
     EXPECT_FALSE(fs::exists(project / "tavo_rom.ini"));
@@ -706,7 +708,11 @@ TEST_F(RomWriterHookTest, FailedFlashStepStillSavesAndEndsWith268) {
         vb->SetFaults(faults);
     };
     request.writeVoices = true;
-    EXPECT_EQ(RunRomWrite(other, request), 1);
+    const RomWriteOutcome outcome = RunRomWriteWithOutcome(other, request);
+    EXPECT_EQ(outcome.result, 1);
+    // ...and callers that must not report it as done learn that it was not.
+    EXPECT_TRUE(outcome.stepFailed);
+    EXPECT_FALSE(outcome.cancelled);
     EXPECT_EQ(hook.messageIds(), (std::vector<int>{291, 268}));
     EXPECT_EQ(hook.messages()[0].text, u"Error(Clear flash state)");
     EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);  // no page of the settings area was programmed

@@ -58,6 +58,13 @@ private:
     bool open_ = false;
 };
 
+// Why a settings read failed, for the last line of a command.
+void SettingsReadFailed(ReadResult why) {
+    std::cerr << (why == ReadResult::Refused
+                      ? "pelvano-cli: the board refused the settings read\n"
+                      : "pelvano-cli: the board did not answer the settings read in time\n");
+}
+
 std::string VersionText(const RomSettings& s) {
     return ToUtf8(FormatText(u"ver %.3f (%d)",
                              {s.firmwareVersion / 256.0, static_cast<long long>(s.firmwareBuild)}));
@@ -85,15 +92,20 @@ int Status() {
     if (WaitForLink(board, guard) != 1) return 1;
     RomSettings settings;
     std::u16string name;
-    if (!ReadBoardSettings(board, settings, &name)) {
-        std::cerr << "pelvano-cli: the board refused the settings read\n";
+    ReadResult why = ReadResult::Answered;
+    if (!ReadBoardSettings(board, settings, &name, &why)) {
+        SettingsReadFailed(why);
         return 1;
     }
-    const int word = PollStatus(board);
-    if (board.commError.load()) {
-        std::cerr << "pelvano-cli: the board refused the status read\n";
+    ReadResult statusRead = ReadResult::Answered;
+    const int word = PollStatus(board, &statusRead);
+    if (statusRead != ReadResult::Answered) {
+        std::cerr << (statusRead == ReadResult::Refused
+                          ? "pelvano-cli: the board refused the status read\n"
+                          : "pelvano-cli: the board did not answer the status read in time\n");
         return 1;
     }
+
     json out = {{"board", BoardSetting()},
                 {"robotName", ToUtf8(name)},
                 {"firmwareVersion", settings.firmwareVersion},
@@ -116,8 +128,9 @@ int ReadSettings(const fs::path& file) {
     if (!session.open()) return 1;
     LinkGuard guard;
     if (WaitForLink(program.board, guard) != 1) return 1;
-    if (!ReadBoardSettings(program.board, settings)) {
-        std::cerr << "pelvano-cli: the board refused the settings read\n";
+    ReadResult why = ReadResult::Answered;
+    if (!ReadBoardSettings(program.board, settings, nullptr, &why)) {
+        SettingsReadFailed(why);
         return 1;
     }
     if (!WriteRomSettingsFile(file, settings)) {

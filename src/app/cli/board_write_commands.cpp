@@ -3,6 +3,7 @@
 // update followed by the ROM rewrite. Questions are answered Yes only with --yes.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/cli/commands.h"
@@ -18,17 +19,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The last line of a board write says how it ended; the status is 0 only for a write that
+// completed. A failed flash step still saves the project's files (the editor's dialog counts
+// it as done), but the board's ROM then holds neither the old nor the new data.
+int ReportWrite(const std::optional<RomWriteOutcome>& outcome, bool written) {
+    if (outcome && outcome->stepFailed) {
+        std::cerr << "pelvano-cli: the write did not complete: an erase or program step failed, "
+                     "so the board's ROM holds damaged data; write the project again\n";
+        return 1;
+    }
+    if (outcome && outcome->boardUnread) {
+        std::cerr << "pelvano-cli: nothing was written: the board "
+                  << (outcome->readFailure == ReadResult::Refused
+                          ? "refused the settings read"
+                          : "did not answer the settings read in time")
+                  << "\n";
+        return 1;
+    }
+    if (outcome && outcome->cancelled) {
+        std::cerr << "pelvano-cli: the write was stopped before it completed\n";
+        return 1;
+    }
+    if (!written) {
+        std::cerr << "pelvano-cli: nothing was written\n";
+        return 1;
+    }
+    return 0;
+}
+
 int Write(const fs::path& project, OverwriteMode mode, bool yes) {
     BoardCommandHost host(std::cerr);
     host.assumeYes = yes;
     Program program(host, CliProgramFolder());
     if (!LoadProjectForBoard(program, project)) return 1;
     ModeSwitchActions actions;
-    actions.runRomWrite = [&program](const RomWriteRequest& request) {
-        return RunRomWrite(program, request) == 1;
+    std::optional<RomWriteOutcome> outcome;
+    actions.runRomWrite = [&program, &outcome](const RomWriteRequest& request) {
+        outcome = RunRomWriteWithOutcome(program, request);
+        return outcome->result == 1;
     };
     ModeSwitchEditor editor(program, std::move(actions), mode);
-    return editor.Write() ? 0 : 1;
+    const bool written = editor.Write();
+    return ReportWrite(outcome, written);
 }
 
 int Firmware(const fs::path& image, const std::string& project, bool yes) {
