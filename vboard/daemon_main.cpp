@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     std::string faultList;
     int mode = -1;
     int restartMs = 3000;
+    int idleTimeout = 300;
     app.add_option("--listen", listen, "unix:PATH or tcp:127.0.0.1:PORT")->required();
     app.add_option("--flash", flashPath, "file that keeps the board's flash across runs");
     app.add_option("--name", name, "robot name of a fresh board (at most 15 bytes in CP932)");
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(-1, 9));
     app.add_option("--restart-ms", restartMs, "how long a firmware restart keeps the board away")
         ->check(CLI::Range(0, 60000));
+    app.add_option("--idle-timeout", idleTimeout,
+                   "seconds a client may send nothing before it is dropped (default 300)")
+        ->check(CLI::Range(1, 86400));
     CLI11_PARSE(app, argc, argv);
 
     vboard::BoardConfig config;
@@ -109,6 +113,7 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     vboard::SocketServer server(board, Log);
+    server.SetIdleTimeout(std::chrono::seconds(idleTimeout));
     std::string error;
     if (!server.Listen(listen, error)) {
         Log(error);

@@ -117,14 +117,14 @@ std::pair<std::uint8_t, std::vector<std::uint8_t>> LinkServer::Handle(const tq::
 
 std::vector<LinkServer::Reply> LinkServer::Receive(std::span<const std::uint8_t> bytes) {
     std::vector<Reply> replies;
-    if (!board_.Present()) {
-        // An absent board hears nothing; what it missed is gone.
-        decoder_.Clear();
-        haveLast_ = false;
-        return replies;
-    }
     decoder_.Feed(bytes);
     while (auto frame = decoder_.Next()) {
+        // An absent board hears nothing and what it missed is gone; control frames are the
+        // harness's own channel and always served, or "plug 0" would deafen it for good.
+        if (frame->type != tq::kControl && !board_.Present()) {
+            haveLast_ = false;
+            continue;
+        }
         // Control frames are the test harness's own channel: faults never touch them.
         const FaultAction fault =
             frame->type == tq::kControl ? FaultAction{} : board_.NextFaultAction();

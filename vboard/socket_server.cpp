@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -22,15 +23,16 @@ namespace {
 
 constexpr int kIdleMs = 200;
 
-bool SendAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+// Whether a daemon answers on the socket at `path` (connecting is how to tell a live socket
+// from one left by a daemon that died).
+bool SomeoneListens(const sockaddr_un& address) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool live =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+        errno == EAGAIN;
+    ::close(probe);
+    return live;
 }
 
 // Waits ms milliseconds unless stopFd becomes readable first; false when stopping.
@@ -43,7 +45,36 @@ bool Sleep(int stopFd, std::chrono::milliseconds ms) {
 
 SocketServer::~SocketServer() {
     if (listenFd_ >= 0) ::close(listenFd_);
-    if (!unixPath_.empty()) ::unlink(unixPath_.c_str());
+    struct stat info {};
+    if (!unixPath_.empty() && ::lstat(unixPath_.c_str(), &info) == 0 &&
+        info.st_dev == socketDevice_ && info.st_ino == socketInode_) {
+        ::unlink(unixPath_.c_str());
+    }
+}
+
+bool SocketServer::SendAll(int client, int stopFd, const std::vector<std::uint8_t>& bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::min(sendTimeout_, idleTimeout_);
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            log_("client dropped: it takes no replies");
+            return false;
+        }
+        pollfd fds[2] = {{client, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+        if (fds[1].revents) return false;
+    }
+    return true;
 }
 
 bool SocketServer::Listen(const std::string& where, std::string& error) {
@@ -54,23 +85,32 @@ bool SocketServer::Listen(const std::string& where, std::string& error) {
             error = "socket path is empty or too long: " + path;
             return false;
         }
-        // A socket left by a daemon that died may be replaced; any other file is kept.
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        // A socket left by a daemon that died may be replaced; a live one (another daemon
+        // answers on it) and any other file are kept.
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0) {
             if (!S_ISSOCK(info.st_mode)) {
                 error = path + " exists and is not a socket";
                 return false;
             }
+            if (SomeoneListens(address)) {
+                error = path + ": another daemon is listening there";
+                return false;
+            }
             ::unlink(path.c_str());
         }
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listenFd_ < 0 ||
             ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
             ::listen(listenFd_, 4) != 0) {
             error = path + ": " + std::strerror(errno);
             return false;
+        }
+        if (::lstat(path.c_str(), &info) == 0) {
+            socketDevice_ = info.st_dev;
+            socketInode_ = info.st_ino;
         }
         unixPath_ = path;
         address_ = where;
@@ -142,6 +182,7 @@ void SocketServer::Serve(int client, int stopFd, const std::function<void()>& id
     }
     LinkServer server(board_);
     auto lastIdle = std::chrono::steady_clock::now();
+    auto lastHeard = lastIdle;
     std::uint8_t buffer[16384];
     while (true) {
         pollfd fds[3] = {{client, POLLIN, 0}, {stopFd, POLLIN, 0}, {listenFd_, POLLIN, 0}};
@@ -151,13 +192,14 @@ void SocketServer::Serve(int client, int stopFd, const std::function<void()>& id
         // The client first: when it has just hung up, a client waiting behind it is the
         // next one, not a second one.
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
-            if (n < 0 && errno == EINTR) continue;
+            const ssize_t n = ::recv(client, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) return;
+            lastHeard = std::chrono::steady_clock::now();
             for (const auto& reply :
                  server.Receive(std::span(buffer, static_cast<std::size_t>(n)))) {
                 if (reply.delay.count() > 0 && !Sleep(stopFd, reply.delay)) return;
-                if (!SendAll(client, reply.bytes)) return;
+                if (!SendAll(client, stopFd, reply.bytes)) return;
             }
         }
         if (fds[2].revents & POLLIN) {
@@ -169,6 +211,11 @@ void SocketServer::Serve(int client, int stopFd, const std::function<void()>& id
             }
         }
         const auto now = std::chrono::steady_clock::now();
+        if (now - lastHeard > idleTimeout_) {
+            log_("connection " + std::to_string(number) + " dropped: idle for " +
+                 std::to_string(idleTimeout_.count() / 1000) + " s");
+            return;
+        }
         if (now - lastIdle > std::chrono::milliseconds(kIdleMs)) {
             idle();
             lastIdle = now;

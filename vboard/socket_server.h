@@ -2,6 +2,9 @@
 // time: a second client is accepted and closed at once.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -26,15 +29,28 @@ public:
     // connection ends (the daemon saves the flash there).
     void Run(int stopFd, const std::function<void()>& idle);
 
+    // A client that sends nothing for this long is dropped, so nobody holds the board for
+    // good; one that takes no reply for sendTimeout is dropped too (a client that never
+    // reads must not stall the daemon; never longer than the idle time-out).
+    void SetIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
+    void SetSendTimeout(std::chrono::milliseconds timeout) { sendTimeout_ = timeout; }
+
 private:
     void Serve(int client, int stopFd, const std::function<void()>& idle);
+    bool SendAll(int client, int stopFd, const std::vector<std::uint8_t>& bytes);
 
     Board& board_;
     std::function<void(const std::string&)> log_;
     int listenFd_ = -1;
     std::string address_;
     std::string unixPath_;
+    // The socket file this server made: only that one is removed at the end, never one a
+    // later daemon put in its place.
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
     int connections_ = 0;
+    std::chrono::milliseconds idleTimeout_{std::chrono::minutes(5)};
+    std::chrono::milliseconds sendTimeout_{std::chrono::seconds(5)};
 };
 
 }  // namespace vboard
