@@ -28,6 +28,17 @@ fs::path PathFromText(std::u16string_view text) {
 
 std::u16string PathToText(const fs::path& path) { return FromUtf8(path.string()); }
 
+bool IsInsideFolder(const fs::path& folder, const fs::path& file) {
+    if (folder.empty() || file.empty()) return false;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return false;
+    const fs::path target = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (ec) return false;
+    const fs::path relative = target.lexically_relative(base);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
 fs::path ResolveStoredPath(const fs::path& folder, std::u16string_view stored) {
     fs::path rel = PathFromText(stored);
     if (rel.empty()) return {};

@@ -24,6 +24,10 @@ fs::path ResolveStoredPath(const fs::path& folder, std::u16string_view stored);
 // "..\shared\b.txt"), or the absolute path where no relative form exists.
 std::u16string MakeProjectRelativePath(const fs::path& projectFolder, const fs::path& chosen);
 
+// Whether `file` lies inside `folder`, after ".." and the links of the parts that exist are
+// followed: a project may read a file it names outside its folder, but never writes one.
+bool IsInsideFolder(const fs::path& folder, const fs::path& file);
+
 // The folder of a file path (up to its last separator) made absolute against the working
 // directory; a name with no folder part gives the current folder.
 fs::path FolderOf(const fs::path& file);

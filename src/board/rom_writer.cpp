@@ -74,6 +74,9 @@ private:
     void WriteSettingsArea();
     void WriteVoiceArea();
     void Save();
+    // False when `target`, named by the project (`named`), lies outside its folder and the
+    // user does not want it written.
+    bool MayWrite(const std::filesystem::path& target, bool named);
     void SaveFailed(const std::filesystem::path& file) {
         ShowMessage(program_, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok, {PathToText(file)},
                     MsgOwner::Current);
@@ -227,14 +230,23 @@ void WriteRun::Verify(uint32_t address, std::span<const uint8_t> expected) {
                 MsgOwner::Current);
 }
 
+// A project file may name its settings files anywhere (a shared project too): one outside
+// the project folder is written only when the user says so.
+bool WriteRun::MayWrite(const std::filesystem::path& target, bool named) {
+    if (!named || IsInsideFolder(projectFolder_, target)) return true;
+    return ShowMessage(program_, kMsgWriteOutsideProject, MsgIcon::Warning, MsgButtons::YesNo,
+                       {PathToText(target)}, MsgOwner::Current) == MsgAnswer::Yes;
+}
+
 void WriteRun::Save() {
-    if (request_.writeSettings && !WriteRomSettingsFile(settingsTarget_, settings_)) {
+    if (request_.writeSettings && MayWrite(settingsTarget_, request_.settingsFile.empty()) &&
+        !WriteRomSettingsFile(settingsTarget_, settings_)) {
         SaveFailed(settingsTarget_);
     }
     if (voicesSkipped_) return;
     // The table as it stood when the write began, switches that were left out included.
     if ((request_.writeMotions || request_.writeVoices) &&
-        !WriteModeVoiceTable(mapTarget_, table_)) {
+        MayWrite(mapTarget_, request_.mapFile.empty()) && !WriteModeVoiceTable(mapTarget_, table_)) {
         SaveFailed(mapTarget_);
     }
     result_ = 1;

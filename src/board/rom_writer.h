@@ -23,6 +23,8 @@ inline constexpr int kMsgStartTimedOut = 355;
 inline constexpr int kMsgSaveFailed = 901;
 inline constexpr int kMsgVerifyDiffers = 1000;
 inline constexpr int kMsgVerifyUnread = 1001;
+// "'%s' lies outside the project folder: write it all the same?" (the project names it).
+inline constexpr int kMsgWriteOutsideProject = 980;
 
 // Runs one write behind the progress dialog (148) and waits for it: 1 when the write
 // completed, else 0. User-interface thread.

@@ -609,6 +609,31 @@ TEST_F(RomWriterTest, RefusedStartWritesNothing) {
     }
 }
 
+// A project may name its settings file outside its folder (a shared project, or a planted
+// one): it is written there only when the user says yes.
+TEST_F(RomWriterTest, SettingsFileOutsideTheProjectIsWrittenOnlyWhenTheUserAgrees) {
+    program.project.romSettingsFile = u"..\\elsewhere.ini";
+    const fs::path outside = dir / "elsewhere.ini";
+    RomWriteRequest request;
+    request.writeSettings = true;
+    for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        host.ClearMessages();
+        host.Answer(answer);
+        EXPECT_EQ(RunRomWrite(program, request), 1);
+        ASSERT_EQ(host.messageIds(), (std::vector<int>{kMsgWriteOutsideProject, 263}));
+        EXPECT_NE(host.messages()[0].text.find(PathToText(outside.lexically_normal())),
+                  std::u16string::npos);
+        EXPECT_EQ(fs::exists(outside), answer == MsgAnswer::Yes);
+    }
+    // A file inside the project is written without a question.
+    program.project.romSettingsFile = u"sub\\..\\tavo_rom.ini";
+    host.ClearMessages();
+    EXPECT_EQ(RunRomWrite(program, request), 1);
+    EXPECT_EQ(host.messageIds(), std::vector<int>{263});
+    EXPECT_TRUE(fs::exists(project / "tavo_rom.ini"));
+}
+
 // Board initialisation: the settings come from the given file (the program takes them), the
 // switches stay empty and the board boots with them.
 TEST_F(RomWriterTest, SettingsOnlyFromAFileBootsTheBoardWithThem) {

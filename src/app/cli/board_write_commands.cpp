@@ -47,11 +47,13 @@ int ReportWrite(const std::optional<RomWriteOutcome>& outcome, bool written) {
     return 0;
 }
 
-int Write(const fs::path& project, OverwriteMode mode, bool yes) {
+int Write(const fs::path& project, OverwriteMode mode, bool yes, bool allowOutside) {
     BoardCommandHost host(std::cerr);
     host.assumeYes = yes;
+    host.allowOutside = allowOutside;
     Program program(host, CliProgramFolder());
     if (!LoadProjectForBoard(program, project)) return 1;
+    if (!CheckProjectTargets(program, allowOutside)) return 1;
     ModeSwitchActions actions;
     std::optional<RomWriteOutcome> outcome;
     actions.runRomWrite = [&program, &outcome](const RomWriteRequest& request) {
@@ -63,11 +65,13 @@ int Write(const fs::path& project, OverwriteMode mode, bool yes) {
     return ReportWrite(outcome, written);
 }
 
-int Firmware(const fs::path& image, const std::string& project, bool yes) {
+int Firmware(const fs::path& image, const std::string& project, bool yes, bool allowOutside) {
     BoardCommandHost host(std::cerr);
     host.assumeYes = yes;
+    host.allowOutside = allowOutside;
     Program program(host, CliProgramFolder());
     if (!project.empty() && !LoadProjectForBoard(program, project)) return 1;
+    if (!project.empty() && !CheckProjectTargets(program, allowOutside)) return 1;
     if (project.empty()) {
         if (RunFirmwareUpdate(program, fs::absolute(image)) != 1) return 1;
         std::cerr << "pelvano-cli: the update erased the board's settings area; write a project "
@@ -86,6 +90,7 @@ void AddBoardWriteCommands(CLI::App& board, int& status) {
         bool voices = false;
         bool all = false;
         bool yes = false;
+        bool allowOutside = false;
     };
     auto write = std::make_shared<WriteOptions>();
     CLI::App* writeCommand = board.add_subcommand(
@@ -103,6 +108,9 @@ void AddBoardWriteCommands(CLI::App& board, int& status) {
     writeCommand->add_flag("--yes", write->yes,
                            "answer Yes to the questions (overwrite the ROM, another robot's "
                            "board); without it they are answered No");
+    writeCommand->add_flag("--allow-outside", write->allowOutside,
+                           "write the settings files the project names even where they lie "
+                           "outside its folder");
     writeCommand->callback([write, &status] {
         if (!write->modes && !write->voices && !write->all) {
             std::cerr << "pelvano-cli: say what to write: --modes, --voices or --all\n";
@@ -112,13 +120,14 @@ void AddBoardWriteCommands(CLI::App& board, int& status) {
         const OverwriteMode mode = write->modes    ? OverwriteMode::ModeSwitchesOnly
                                    : write->voices ? OverwriteMode::VoicesOnly
                                                    : OverwriteMode::All;
-        status = Write(fs::path(write->project), mode, write->yes);
+        status = Write(fs::path(write->project), mode, write->yes, write->allowOutside);
     });
 
     struct FirmwareOptions {
         std::string image;
         std::string project;
         bool yes = false;
+        bool allowOutside = false;
     };
     auto firmware = std::make_shared<FirmwareOptions>();
     CLI::App* firmwareCommand = board.add_subcommand(
@@ -131,8 +140,11 @@ void AddBoardWriteCommands(CLI::App& board, int& status) {
                                 "are written after the update");
     firmwareCommand->add_flag("--yes", firmware->yes,
                               "answer Yes to the question whether to update");
+    firmwareCommand->add_flag("--allow-outside", firmware->allowOutside,
+                              "with --project: write its settings files even outside its folder");
     firmwareCommand->callback([firmware, &status] {
-        status = Firmware(fs::path(firmware->image), firmware->project, firmware->yes);
+        status = Firmware(fs::path(firmware->image), firmware->project, firmware->yes,
+                          firmware->allowOutside);
     });
 }
 

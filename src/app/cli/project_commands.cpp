@@ -39,7 +39,17 @@ std::string U8(std::u16string_view text) { return ToUtf8(text); }
 
 json FileJson(const Program& program, const char* key, const std::u16string& name, bool read) {
     fs::path resolved = ResolveStoredPath(program.ProjectFolder(), name);
-    return {{"key", key}, {"name", U8(name)}, {"path", resolved.string()}, {"read", read}};
+    // Such a file is read, but the program never writes it without asking.
+    const bool inside = name.empty() || IsInsideFolder(program.ProjectFolder(), resolved);
+    if (!inside) {
+        std::cerr << "warning: " << key << " names " << resolved.string()
+                  << ", outside the project folder: it is read, but not written without asking\n";
+    }
+    return {{"key", key},
+            {"name", U8(name)},
+            {"path", resolved.string()},
+            {"read", read},
+            {"insideProject", inside}};
 }
 
 json SlidersJson(const SliderSet& sliders) {

@@ -6,10 +6,12 @@
 
 #include "base/paths.h"
 #include "board/rom_work.h"
+#include "board/rom_writer.h"
 #include "fileio/atomic_file.h"
 #include "fileio/file_error.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "base/text.h"
 
 #if PELVANO_CLI_QT_DECODER
 #include "files/ui/qt_image_decoder.h"
@@ -68,8 +70,33 @@ bool CheckOutputFile(const fs::path& name) {
     return false;
 }
 
+bool CheckProjectTargets(Program& program, bool allowOutside) {
+    if (allowOutside) return true;
+    const ProjectInfo& p = program.project;
+    bool inside = true;
+    for (const auto& [name, fixed] :
+         {std::pair{p.romSettingsFile, "tavo_rom.ini"},
+          std::pair{p.modeVoiceTableFile, "tavo_map.ini"}}) {
+        const fs::path target =
+            ResolveStoredPath(program.ProjectFolder(), name.empty() ? Ascii(fixed) : name);
+        if (IsInsideFolder(program.ProjectFolder(), target)) continue;
+        std::cerr << "pelvano-cli: the project names " << target.string()
+                  << ", outside its folder; give --allow-outside to write it\n";
+        inside = false;
+    }
+    if (!inside) std::cerr << "pelvano-cli: nothing was written\n";
+    return inside;
+}
+
 MsgAnswer BoardCommandHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
                                            MsgButtons buttons, MsgOwner owner) {
+    if (id == kMsgWriteOutsideProject) {
+        const bool yes = assumeYes;
+        assumeYes = allowOutside;
+        const MsgAnswer answer = ConsoleHost::ShowMessageBox(id, text, icon, buttons, owner);
+        assumeYes = yes;
+        return answer;
+    }
     if (id != kMsgBoardNotFound) return ConsoleHost::ShowMessageBox(id, text, icon, buttons, owner);
     // Asking again would wait for a board forever.
     const bool yes = assumeYes;

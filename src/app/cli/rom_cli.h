@@ -32,11 +32,17 @@ bool CheckOutputFile(const std::filesystem::path& name);
 
 // The host of the board commands: like ConsoleHost, except that "board not found, try again?"
 // (message 274) is always answered No, so a missing board ends the command.
+// "write this file outside the project folder?" is answered Yes only with allowOutside.
 class BoardCommandHost : public ConsoleHost {
 public:
     using ConsoleHost::ConsoleHost;
     MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
                              MsgOwner owner) override;
+    bool allowOutside = false;
 };
+
+// Before a board write: the settings files the loaded project names must lie inside its
+// folder, unless `allowOutside`. Says on stderr which does not; false then.
+bool CheckProjectTargets(Program& program, bool allowOutside);
 
 }  // namespace pelvano::cli
