@@ -53,6 +53,14 @@ void WriteRecords(TextFile* out, const ModeVoiceTable& table) {
 
 }  // namespace
 
+std::u16string_view UnstorableTablePart(std::u16string_view name) {
+    for (std::u16string_view part : {kModeSwitchKey, kVoiceKey, std::u16string_view(u"[["),
+                                     std::u16string_view(u"]]"), std::u16string_view(u"\n")}) {
+        if (name.find(part) != std::u16string_view::npos) return part;
+    }
+    return {};
+}
+
 void ReadModeVoiceTableFrom(TextFile& file, ModeVoiceTable& table) {
     for (VoiceEntry& voice : table.voices) voice.enabled = 1;
     std::u16string line;

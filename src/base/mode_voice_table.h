@@ -52,6 +52,12 @@ bool WriteModeVoiceTable(const std::filesystem::path& file, const ModeVoiceTable
 // The file's bytes, as WriteModeVoiceTable writes them.
 std::string ModeVoiceTableBytes(const ModeVoiceTable& table);
 
+// The part of a file name that the table cannot hold, or empty when it can: a key of the
+// file ("MODESW:", "VOICE:") or the text field's brackets anywhere in a line make the
+// reader take the line for another record, so such a name would not survive a write and a
+// read.
+std::u16string_view UnstorableTablePart(std::u16string_view name);
+
 // Tells an auto-demo script (kScriptAutoDemo) from an operation map (kScriptOperationMap)
 // by the text of its first "SCRIPT:" line; kScriptUnknown for any other text, a file
 // without that line, or a file that cannot be read. `path` is resolved against the

@@ -26,6 +26,8 @@ constexpr int kMsgSwitchesChanged = 318;
 constexpr int kMsgVoicesChanged = 319;
 constexpr int kMsgBothChanged = 320;
 constexpr int kMsgVoicesTooLarge = 322;
+// "'%s' cannot be stored in the mode switch settings: its name contains '%s'."
+constexpr int kMsgNameNotStorable = 981;
 
 MsgAnswer Tell(FilesContext& program, int id, MsgButtons buttons = MsgButtons::Ok,
                std::initializer_list<FormatArg> args = {}) {
@@ -33,6 +35,15 @@ MsgAnswer Tell(FilesContext& program, int id, MsgButtons buttons = MsgButtons::O
 }
 
 std::u16string Number(long long value) { return Ascii(std::to_string(value)); }
+
+// False, with a message naming the part that is in the way, when the table cannot hold
+// `name`.
+bool Storable(Program& program, std::u16string_view name) {
+    const std::u16string_view part = UnstorableTablePart(name);
+    if (part.empty()) return true;
+    Tell(program, kMsgNameNotStorable, MsgButtons::Ok, {name, part});
+    return false;
+}
 
 }  // namespace
 
@@ -101,7 +112,7 @@ bool ModeSwitchEditor::AssignScript() {
         return false;
     }
     std::optional<std::u16string> path = ChooseProjectFile(program_, ProjectFileKind::Script);
-    if (!path) return false;
+    if (!path || !Storable(program_, *path)) return false;
     const int kind = DetectScriptKind(program_.ProjectFolder(), *path);
     if (kind == kScriptUnknown) {
         Tell(program_, kMsgUnsupportedScript);
@@ -142,7 +153,7 @@ bool ModeSwitchEditor::EditScript() {
                                                            : nullptr;
     if (!edit) return false;
     std::u16string path = edit(entry.path);
-    if (path == entry.path) return false;
+    if (path == entry.path || !Storable(program_, path)) return false;
     entry.path = std::move(path);
     modeSwitchesModified_ = true;
     return true;
@@ -157,7 +168,7 @@ bool ModeSwitchEditor::NewScript(int kind) {
     const auto& edit = kind == kScriptAutoDemo ? actions_.editAutoDemo : actions_.editOperationMap;
     if (!edit) return false;
     std::u16string path = edit(u"");
-    if (path.empty()) return false;
+    if (path.empty() || !Storable(program_, path)) return false;
     Live().modeSwitches[*row] = {std::move(path), kind};
     modeSwitchesModified_ = true;
     return true;
@@ -185,7 +196,7 @@ bool ModeSwitchEditor::MoveSwitchesDown() {
 bool ModeSwitchEditor::AssignVoice() {
     const int row = voiceSelection_.focus().value_or(0);
     std::optional<std::u16string> path = ChooseProjectFile(program_, ProjectFileKind::Voice);
-    if (!path) return false;
+    if (!path || !Storable(program_, *path)) return false;
     for (const VoiceEntry& entry : live().voices) {
         if (entry.path == *path) {
             Tell(program_, kMsgVoiceAlreadyListed);

@@ -317,6 +317,32 @@ TEST_F(ModeSwitchEditorTest, AssigningVoicesRefusesDuplicatesAndUnsupportedFiles
     EXPECT_EQ(host.fileRequests.back().pattern, u"*.wav;*.pcm");
 }
 
+// The table's reader takes a key anywhere in a line for a record of its own: a name holding
+// one would not survive a write and a read (and could erase another entry), so it is refused.
+TEST_F(ModeSwitchEditorTest, NamesTheTableCannotHoldAreRefused) {
+    ModeSwitchEditor editor(program, actions);
+    editor.voiceSelection().SetFocus(2);
+    editor.switchSelection().SetFocus(4);
+    for (const char* name : {"x MODESW:[2].wav", "VOICE:[0].wav", "a[[b.wav", "c]]d.wav"}) {
+        SCOPED_TRACE(name);
+        Voice(name, 1000);
+        host.ClearMessages();
+        host.ChooseFile(dir / name);
+        EXPECT_FALSE(editor.AssignVoice());
+        EXPECT_EQ(host.messageIds(), std::vector<int>{981});
+        EXPECT_EQ(editor.live().voices[2].path, u"");
+    }
+    // The round trip the refusal protects.
+    ModeVoiceTable table;
+    table.modeSwitches[2] = {u"demo.rsc", kScriptAutoDemo};
+    table.voices[5].path = u"x MODESW:[2].wav";
+    ModeVoiceTable back;
+    ReadModeVoiceTableFrom(*TextOpenBytes(ModeVoiceTableBytes(table)), back);
+    EXPECT_NE(back.modeSwitches[2].path, u"demo.rsc");
+    EXPECT_EQ(UnstorableTablePart(u"x MODESW:[2].wav"), u"MODESW:");
+    EXPECT_EQ(UnstorableTablePart(u".\\voice\\hello.wav"), u"");
+}
+
 TEST_F(ModeSwitchEditorTest, UntickingAVoiceLowersTheTotal) {
     Voice("b.wav", 300000);
     ModeSwitchEditor editor(program, actions);
