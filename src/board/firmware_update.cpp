@@ -46,6 +46,7 @@ public:
         program_.board.writerRunning.store(false);
     }
     int result() const { return result_; }
+    bool keptOld() const { return keptOld_; }
 
 private:
     void Status(int id) { program_.host().ProgressText(std::u16string(program_.ResString(id))); }
@@ -64,6 +65,7 @@ private:
     RomSettings board_;
     WorkerStage stage_;
     int result_ = 0;
+    bool keptOld_ = false;
 };
 
 std::optional<std::filesystem::path> FirmwareRun::ChooseImage() {
@@ -115,13 +117,20 @@ void FirmwareRun::WaitForRestart() {
                     MsgOwner::Current);
         return;
     }
-    ReadVersion();
+    const uint16_t oldVersion = board_.firmwareVersion;
+    const uint32_t oldBuild = board_.firmwareBuild;
+    program_.board.commError.store(false);
+    const bool read = ReadBoardSettings(program_.board, board_);
     host.RunOnUiThread([this] {
         program_.rom.firmwareVersion = board_.firmwareVersion;
         program_.rom.firmwareBuild = board_.firmwareBuild;
     });
-    ShowMessage(program_, kMsgFirmwareDone, MsgIcon::None, MsgButtons::Ok,
-                {FirmwareVersionText(board_)}, MsgOwner::Current);
+    // The board cannot say that it refused the image; coming back unchanged is how it shows.
+    keptOld_ = read && board_.firmwareVersion == oldVersion && board_.firmwareBuild == oldBuild;
+    if (!keptOld_) {
+        ShowMessage(program_, kMsgFirmwareDone, MsgIcon::None, MsgButtons::Ok,
+                    {FirmwareVersionText(board_)}, MsgOwner::Current);
+    }
     result_ = 1;
 }
 
@@ -180,18 +189,32 @@ std::u16string FirmwareVersionText(const RomSettings& settings) {
                                          static_cast<long long>(settings.firmwareBuild)});
 }
 
-int RunFirmwareUpdate(BoardContext& program, std::optional<std::filesystem::path> file) {
+int RunFirmwareUpdate(BoardContext& program, std::optional<std::filesystem::path> file,
+                      bool* keptOld) {
     GoOfflineForRomWork(program);
     FirmwareRun run(program, std::move(file));
     WorkerThread worker;
     RunBehindProgress(
         program, worker, [&run] { run.Run(); }, [&run] { run.Cancel(); });
+    if (keptOld) *keptOld = run.keptOld();
     return run.result();
 }
 
+void ReportOldFirmwareKept(BoardContext& program) {
+    ShowMessage(program, kMsgFirmwareKeptOld, MsgIcon::Error, MsgButtons::Ok,
+                {FirmwareVersionText(program.rom)}, MsgOwner::Current);
+}
+
 int FirmwareUpdateCommand(BoardContext& program, std::optional<std::filesystem::path> file) {
-    if (RunFirmwareUpdate(program, std::move(file)) != 1) return 0;
-    return RunRomWrite(program, FirmwareFollowUpRequest());
+    bool keptOld = false;
+    if (RunFirmwareUpdate(program, std::move(file), &keptOld) != 1) return 0;
+    // The settings go back first whatever happened to the firmware: the update erased them.
+    const int written = RunRomWrite(program, FirmwareFollowUpRequest());
+    if (keptOld) {
+        ReportOldFirmwareKept(program);
+        return 0;
+    }
+    return written;
 }
 
 }  // namespace pelvano

@@ -22,6 +22,8 @@ inline constexpr int kMsgFirmwareDone = 332;
 inline constexpr int kMsgFirmwareWriting = 333;
 inline constexpr int kMsgFirmwareRestarting = 334;
 inline constexpr int kMsgFirmwareErasing = 335;
+// "The board restarted with the firmware it had before (%s): it did not take the image."
+inline constexpr int kMsgFirmwareKeptOld = 982;
 
 // The restart wait: this many attempts to open the board, a second apart.
 inline constexpr int kRestartAttempts = 16;
@@ -40,12 +42,20 @@ std::u16string FirmwareVersionText(const RomSettings& settings);
 // came back after the restart command, else 0. Without `file` the open dialog asks for the
 // image (message 327); a file that cannot be read, is empty or does not fit the flash above
 // 0x10000 gives message 328. User-interface thread.
-int RunFirmwareUpdate(BoardContext& program,
-                      std::optional<std::filesystem::path> file = std::nullopt);
+//
+// A board that comes back with exactly the version and build it had before did not take the
+// image: message 332 is not shown, `keptOld` (when given) is set and the result is still 1,
+// because the settings area was erased all the same and must be written again; the caller
+// reports the failure afterwards (ReportOldFirmwareKept).
+int RunFirmwareUpdate(BoardContext& program, std::optional<std::filesystem::path> file = std::nullopt,
+                      bool* keptOld = nullptr);
+// Message 982 (error) with the version the board still runs.
+void ReportOldFirmwareKept(BoardContext& program);
 
 // Command 40116: the update, then, when it succeeded, a ROM write of the settings, mode
 // switches and voices with the program's settings and the project's robot name (the board
-// lost them). 1 when both completed.
+// lost them). 1 when both completed; 0 as well when the board kept its old firmware (message
+// 982 after the ROM write).
 int FirmwareUpdateCommand(BoardContext& program,
                           std::optional<std::filesystem::path> file = std::nullopt);
 

@@ -66,15 +66,24 @@ TEST_F(FirmwareTest, UpdateRestartsTheBoardAndWritesTheRomAgain) {
     EXPECT_FALSE(board().linkBusy.test());
 }
 
-// The board cannot tell us it kept its old firmware: a damaged image still counts as an
-// update, and message 332 shows the version the board came back with.
+// The board cannot tell us it kept its old firmware, but it comes back unchanged: that is no
+// completed update. The settings the update erased are written back, then the failure is
+// reported with the version still running.
 TEST_F(FirmwareTest, DamagedImageBringsTheOldFirmwareBack) {
     const fs::path file = MakeImage(0x0300, 7, 100, true);
     host.Answer(MsgAnswer::Yes);
-    EXPECT_EQ(RunFirmwareUpdate(program, file), 1);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{331, 332}));
-    EXPECT_NE(host.messages()[1].text.find(u"ver 1.000 (1)"), std::u16string::npos);
+    bool keptOld = false;
+    EXPECT_EQ(RunFirmwareUpdate(program, file, &keptOld), 1);
+    EXPECT_TRUE(keptOld);
+    EXPECT_EQ(host.messageIds(), std::vector<int>{331});
     EXPECT_EQ(vb->Firmware().version, 0x0100);
+
+    host.ClearMessages();
+    EXPECT_EQ(FirmwareUpdateCommand(program, file), 0);
+    ASSERT_EQ(host.messageIds(), (std::vector<int>{331, 263, kMsgFirmwareKeptOld}));
+    EXPECT_EQ(host.messages()[2].icon, MsgIcon::Error);
+    EXPECT_NE(host.messages()[2].text.find(u"ver 1.000 (1)"), std::u16string::npos);
+    EXPECT_EQ(PeekU32(0), 0x100u);  // the settings area is back
 }
 
 // A one-byte image: blocks 0, 0x8000 and 0x10000 are erased and pages up to 0x10200 written.

@@ -73,7 +73,13 @@ int Firmware(const fs::path& image, const std::string& project, bool yes, bool a
     if (!project.empty() && !LoadProjectForBoard(program, project)) return 1;
     if (!project.empty() && !CheckProjectTargets(program, allowOutside)) return 1;
     if (project.empty()) {
-        if (RunFirmwareUpdate(program, fs::absolute(image)) != 1) return 1;
+        bool keptOld = false;
+        if (RunFirmwareUpdate(program, fs::absolute(image), &keptOld) != 1) return 1;
+        if (keptOld) {
+            ReportOldFirmwareKept(program);
+            std::cerr << "pelvano-cli: the board kept its old firmware\n";
+            return 1;
+        }
         std::cerr << "pelvano-cli: the update erased the board's settings area; write a project "
                      "with `pelvano-cli board write PROJECT.rpj --all`\n";
         return 0;
