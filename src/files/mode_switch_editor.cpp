@@ -38,7 +38,7 @@ std::u16string Number(long long value) { return Ascii(std::to_string(value)); }
 
 // False, with a message naming the part that is in the way, when the table cannot hold
 // `name`.
-bool Storable(Program& program, std::u16string_view name) {
+bool Storable(FilesContext& program, std::u16string_view name) {
     const std::u16string_view part = UnstorableTablePart(name);
     if (part.empty()) return true;
     Tell(program, kMsgNameNotStorable, MsgButtons::Ok, {name, part});
