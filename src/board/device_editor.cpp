@@ -55,8 +55,9 @@ DeviceEntryEditor::DeviceEntryEditor(BoardContext& program, RomSettings& working
       working_(working),
       index_(std::clamp(index, 0, kDeviceCount - 1)),
       restore_(working.devices[index_]) {
+    // A new entry (from "追加") offers the first type rather than the undefined device.
     const auto types = KnownDeviceTypes();
-    typeIndex_ = static_cast<int>(types.size());
+    typeIndex_ = restore_.present ? static_cast<int>(types.size()) : 0;
     for (size_t i = 0; i < types.size(); ++i) {
         if (types[i].type == restore_.type) typeIndex_ = static_cast<int>(i);
     }

@@ -193,6 +193,8 @@ private slots:
         auto addDevice = [&](int typeItem, const std::function<void(QWidget&)>& details) {
             WhenShown("deviceEntryDialog", [&, typeItem, details](QWidget& entry) {
                 QVERIFY(!Find<QPushButton>(entry, "okButton")->isEnabled());
+                // A new entry offers the first type.
+                QCOMPARE(Find<QComboBox>(entry, "deviceTypeCombo")->currentIndex(), 0);
                 Find<QComboBox>(entry, "deviceTypeCombo")->setCurrentIndex(typeItem);
                 if (details) {
                     WhenShown(typeItem == 0 ? "gyroSensorDialog" : "digitalIoDialog", details);

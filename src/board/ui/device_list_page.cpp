@@ -34,6 +34,8 @@ DeviceListPage::DeviceListPage(Program& program, RomSettings& working, QWidget* 
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setShowGrid(true);
+    list_->setWordWrap(false);
+    list_->setTextElideMode(Qt::ElideRight);
     list_->verticalHeader()->hide();
     list_->setHorizontalHeaderLabels({ToQString(program_.ResString(kMsgColumnType)),
                                       ToQString(program_.ResString(kMsgColumnBus)),
@@ -72,7 +74,9 @@ void DeviceListPage::Rebuild(int row) {
         const std::u16string* texts[] = {&rows[r].type, &rows[r].busAddress,
                                          &rows[r].statusVariable};
         for (int c = 0; c < 3; ++c) {
-            list_->setItem(r, c, new QTableWidgetItem(ToQString(*texts[c])));
+            auto* item = new QTableWidgetItem(ToQString(*texts[c]));
+            item->setToolTip(item->text());  // the narrow columns may cut the type's name
+            list_->setItem(r, c, item);
         }
     }
     if (row >= 0 && row < list_->rowCount()) {
