@@ -11,8 +11,8 @@
 #include "board/servo_correction.h"
 #include "editing/motion.h"
 #include "editor_dialog_fixture.h"
-#include "frame/commands.h"
-#include "frame/ui/program_dialogs.h"
+#include "shell/commands.h"
+#include "shell/ui/program_dialogs.h"
 
 namespace pelvano {
 namespace {
