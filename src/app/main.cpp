@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     // Files are written with a decimal point whatever the user's number format is.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setWindowIcon(ProgramIcon());
+    // Window managers and docks find the menu entry (name, icon) of our windows by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelvano"));
 
     // QApplication has taken its own options out of argv.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
