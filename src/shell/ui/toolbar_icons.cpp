@@ -330,17 +330,27 @@ private:
 };
 
 // A robot's head on a blue tile.
+// The application icon of the menu entry (resources/desktop/pelvano.svg, 256 units) on the
+// 16-unit grid: a robot head over a pose slider.
 void DrawProgramIcon(QPainter& p, const Ink& ink) {
-    Box(p, ink, QRectF(0.5, 0.5, 15, 14), kBlue, kOutline, 3);
-    p.setPen(Line(ink, kPaper, 1.2));
-    p.drawLine(QPointF(8, 2), QPointF(8, 4));
-    Box(p, ink, QRectF(3, 4, 10, 8), kPaper, kPaper, 2);
+    Box(p, ink, QRectF(0.5, 0.5, 15, 15), kBlue, kOutline, 2.75);
+    p.setPen(Line(ink, kPaper, 0.65));
+    p.drawLine(QPointF(8, 2.25), QPointF(8, 3.9));
     p.setPen(Qt::NoPen);
-    p.setBrush(ink(kOutline));
-    p.drawEllipse(QPointF(6, 7.5), 1.3, 1.3);
-    p.drawEllipse(QPointF(10, 7.5), 1.3, 1.3);
     p.setBrush(ink(kOrange));
-    p.drawRect(QRectF(6, 10, 4, 0.9));
+    p.drawEllipse(QPointF(8, 2.1), 0.75, 0.75);
+    p.setBrush(ink(kPaper));
+    p.drawRoundedRect(QRectF(3.25, 3.9, 9.5, 7), 1.6, 1.6);
+    p.setBrush(ink(kOutline));
+    p.drawEllipse(QPointF(6, 7), 1.06, 1.06);
+    p.drawEllipse(QPointF(10, 7), 1.06, 1.06);
+    p.setBrush(ink(kOrange));
+    p.drawRoundedRect(QRectF(6.25, 9.1, 3.5, 0.65), 0.3, 0.3);
+    p.setBrush(ink(kLightBlue));
+    p.drawRoundedRect(QRectF(2.5, 12.4, 11, 0.75), 0.37, 0.37);
+    p.setPen(Line(ink, kOutline, 0.3));
+    p.setBrush(ink(kPaper));
+    p.drawRoundedRect(QRectF(8.5, 11.6, 1.25, 2.25), 0.3, 0.3);
 }
 
 }  // namespace
