@@ -2,13 +2,15 @@
 // trip measured in the same run: one read transaction (the status poll), one 250-byte write
 // batch, and erasing and programming 64 KB through the flash loops. The board is
 // PELVANO_BOARD's (default: the embedded virtual board). Pauses between transactions that
-// the board needs in the editor are left out here.
+// the board needs in the editor are left out here. The flash loops are measured against the
+// virtual flash's own time for the same blocks and pages (counter "floor", in seconds).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "board/board_memory.h"
+#include "flash_floor.h"
 #include "shell/program.h"
 #include "tqlib/tqlib.h"
 
@@ -50,7 +52,7 @@ void BM_RawRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RawRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // ReadRanges of the online poll's four ranges (156 bytes answered).
-void BM_ReadTransaction(benchmark::State& state) {
+void BM_ReadStatusRanges(benchmark::State& state) {
     Bench& b = Shared();
     for (auto _ : state) {
         if (ReadRanges(b.program.board, {{board::kMotionStatus, 2},
@@ -61,7 +63,7 @@ void BM_ReadTransaction(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ReadTransaction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadStatusRanges)->Unit(benchmark::kMicrosecond);
 
 // PollStatus: the same read plus copying the status and the live values out.
 void BM_PollStatus(benchmark::State& state) {
@@ -97,8 +99,10 @@ void BM_EraseAndProgram64K(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
+    const bench::FlashArea area{board::kRomVoiceArea, 0x10000};
+    state.counters["floor"] = bench::VirtualFlashSeconds(std::span(&area, 1));
 }
-BENCHMARK(BM_EraseAndProgram64K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseAndProgram64K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

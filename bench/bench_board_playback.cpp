@@ -1,16 +1,21 @@
-// Playback and the online session, each against a baseline measured in the same run:
-// - EncodeMotion of a 1,000-pose motion (64 axes, a jump and a break every tenth pose)
-//   against copying the same number of bytes;
-// - the live pose latency, from QueuePoseForBoard to the values in board RAM, through a real
-//   online session on the embedded virtual board, as a distribution against the connection
-//   thread's 32 ms cycle (measured here as the cycle's own sleep).
+// Playback and the online session, each against a floor measured in the same run:
+// - EncodeMotion of 1,000 poses of 64 axes, and of 1,000, 10,000 and 100,000 poses of one
+//   axis (the most that fits the board's buffer), a jump and a break every tenth pose,
+//   against copying the encoded bytes, and (for the long motions, where reading the poses
+//   outweighs writing the bytes) against gathering each pose's time and values into a buffer
+//   of the encoded size;
+// - the connection thread's cycles through a real online session on the embedded virtual
+//   board, idle and sending a live pose, against the documented pauses of the same cycles
+//   (the time the thread spent sleeping in them): the rest is the code's own work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,57 +32,96 @@ using namespace pelvano;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPoses = 1000;
-
-PoseChain MakeChain() {
+PoseChain MakeChain(int poses) {
     PoseChain chain;
-    for (int i = 0; i < kPoses; ++i) {
+    for (int i = 0; i < poses; ++i) {
         Pose pose;
         pose.time = static_cast<uint16_t>(10 + i % 50);
         for (int a = 0; a < AXIS_COUNT; ++a) pose.values[a] = static_cast<int16_t>(i * 7 + a);
-        pose.nextPose = static_cast<int16_t>(i + 1 < kPoses ? i + 1 : -1);
-        if (i % 10 == 9) {
+        // Links name at most pose 32,767; later poses end the motion.
+        const bool linkable = i + 1 <= INT16_MAX;
+        pose.nextPose = static_cast<int16_t>(i + 1 < poses && linkable ? i + 1 : -1);
+        if (i % 10 == 9 && linkable) {
             pose.nextPose = static_cast<int16_t>(i - 9);
-            pose.breakPose = static_cast<int16_t>(i + 1 < kPoses ? i + 1 : -1);
+            pose.breakPose = static_cast<int16_t>(i + 1 < poses ? i + 1 : -1);
         }
         chain.push_back(MakeNode(pose));
     }
     return chain;
 }
 
-const PoseChain& Chain() {
-    static const PoseChain chain = MakeChain();
-    return chain;
+const PoseChain& Chain(int poses) {
+    static std::map<int, PoseChain> chains;
+    auto [it, added] = chains.try_emplace(poses);
+    if (added) it->second = MakeChain(poses);
+    return it->second;
 }
 
-void BM_CopyMotionBytes(benchmark::State& state) {
-    const std::vector<uint8_t> source = EncodeMotion(board::kMotionBuffer, Chain(), 64, 100).bytes;
-    std::vector<uint8_t> target(source.size());
+void BM_CopyEncodedBytes(benchmark::State& state) {
+    const auto poses = static_cast<int>(state.range(0));
+    const auto axes = static_cast<int>(state.range(1));
+    const std::vector<uint8_t> source =
+        EncodeMotion(board::kMotionBuffer, Chain(poses), axes, 100).bytes;
+    if (source.empty()) state.SkipWithError("the motion does not fit");
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
+        std::vector<uint8_t> target(source.begin(), source.end());
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
-BENCHMARK(BM_CopyMotionBytes)->Unit(benchmark::kMicrosecond);
 
 void BM_EncodeMotion(benchmark::State& state) {
+    const auto poses = static_cast<int>(state.range(0));
+    const auto axes = static_cast<int>(state.range(1));
     size_t size = 0;
     for (auto _ : state) {
-        EncodedMotion e = EncodeMotion(board::kMotionBuffer, Chain(), 64, 100);
+        EncodedMotion e = EncodeMotion(board::kMotionBuffer, Chain(poses), axes, 100);
         size = e.bytes.size();
         benchmark::DoNotOptimize(e.bytes.data());
     }
+    if (size == 0) state.SkipWithError("the motion does not fit");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_EncodeMotion)->Unit(benchmark::kMicrosecond);
 
-// The connection thread's cycle without any transaction: its 32 ms sleep.
-void BM_ConnectionCycleSleep(benchmark::State& state) {
-    for (auto _ : state) std::this_thread::sleep_for(32ms);
+// The least any encoding must do: read each pose's time and values from its node and write
+// them out once, into a buffer of the encoded size.
+void BM_GatherFloor(benchmark::State& state) {
+    const auto poses = static_cast<int>(state.range(0));
+    const auto axes = static_cast<size_t>(state.range(1));
+    const PoseChain& chain = Chain(poses);
+    const size_t size =
+        EncodeMotion(board::kMotionBuffer, chain, static_cast<int>(axes), 100).bytes.size();
+    if (size < chain.size() * (1 + 2 * axes)) {
+        state.SkipWithError("the motion does not fit");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<uint8_t> target(size);
+        uint8_t* at = target.data();
+        for (const auto& node : chain) {
+            *at++ = static_cast<uint8_t>(node->pose.time);
+            std::memcpy(at, node->pose.values.data(), 2 * axes);
+            at += 2 * axes;
+        }
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
 }
-BENCHMARK(BM_ConnectionCycleSleep)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GatherFloor)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+#define ENCODE_SIZES        \
+    Args({1000, 64})        \
+        ->Args({1000, 1})   \
+        ->Args({10000, 1})  \
+        ->Args({100000, 1}) \
+        ->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_CopyEncodedBytes)->ENCODE_SIZES;
+BENCHMARK(BM_EncodeMotion)->ENCODE_SIZES;
 
 // A host that answers nothing and shows nothing.
 class QuietHost : public Host {
@@ -97,7 +141,47 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-void BM_LivePoseLatency(benchmark::State& state) {
+// The connection thread's cycles. The board's pause hook sleeps as the editor does and
+// notes when each cycle's 32 ms sleep begins and how long the cycle slept in its pauses; a
+// cycle that slept 48 ms after a pose is a sending one. A pose is queued every 150 ms, so
+// both kinds come up. Each cycle's floor is its own sleeping time.
+struct CycleLog {
+    std::mutex mutex;
+    Clock::time_point cycleStart{};
+    double slept = 0;
+    bool sent = false;
+    std::vector<double> idle, idleFloor, send, sendFloor;
+
+    void Pause(std::chrono::milliseconds time) {
+        const auto begin = Clock::now();
+        if (time == 32ms) EndCycle(begin);
+        std::this_thread::sleep_for(time);
+        const std::chrono::duration<double> took = Clock::now() - begin;
+        std::lock_guard lock(mutex);
+        slept += took.count();
+        if (time == 48ms) sent = true;
+    }
+
+    void EndCycle(Clock::time_point now) {
+        std::lock_guard lock(mutex);
+        if (cycleStart != Clock::time_point{}) {
+            const std::chrono::duration<double> cycle = now - cycleStart;
+            (sent ? send : idle).push_back(cycle.count());
+            (sent ? sendFloor : idleFloor).push_back(slept);
+        }
+        cycleStart = now;
+        slept = 0;
+        sent = false;
+    }
+};
+
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(q * values.size()))];
+}
+
+void BM_OnlineCycles(benchmark::State& state) {
     QuietHost host;
     Program program(host, std::filesystem::temp_directory_path());
     program.project.robotName = u"KB-TQ220";
@@ -107,60 +191,64 @@ void BM_LivePoseLatency(benchmark::State& state) {
         state.SkipWithError("needs the embedded board (PELVANO_BOARD=embedded)");
         return;
     }
+    auto log = std::make_shared<CycleLog>();
+    program.board.pause = [log](std::chrono::milliseconds time) { log->Pause(time); };
     if (!Connect(program)) {
         state.SkipWithError("the board did not answer");
         return;
     }
-    auto liveValue = [board] {
-        auto b = board->Peek(board::kLivePose, 2);
-        return static_cast<int16_t>(b[0] | (b[1] << 8));
-    };
-    auto boardIdle = [board] {
-        const auto status = board->Peek(board::kMotionStatus, 1)[0];
-        return status == 1 || status == 2;
-    };
     // The pose of the moment of connecting goes out twice first.
     WaitUntil([&] { return board->Peek(board::kLiveTime, 1)[0] == 18; }, 5s);
-
+    {
+        std::lock_guard lock(log->mutex);
+        log->idle.clear();
+        log->idleFloor.clear();
+        log->send.clear();
+        log->sendFloor.clear();
+    }
     std::vector<double> latencies;
     int16_t value = 1000;
-    unsigned phase = 1;
     for (auto _ : state) {
-        // Board idle and the previous pose taken, then a pause of 0-99 ms so that poses are
-        // queued at every point of the connection cycle, as a user's edits are.
-        if (!WaitUntil([&] { return boardIdle() && !program.board.boardBusy.load(); }, 5s)) {
-            state.SkipWithError("the board stays busy");
-            break;
+        const auto end = Clock::now() + 4s;
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(150ms);
+            Pose pose;
+            pose.values.fill(++value);
+            const auto start = Clock::now();
+            QueuePoseForBoard(program, pose, 1);
+            auto liveValue = [board] {
+                auto b = board->Peek(board::kLivePose, 2);
+                return static_cast<int16_t>(b[0] | (b[1] << 8));
+            };
+            if (!WaitUntil([&] { return liveValue() == value; }, 5s)) {
+                state.SkipWithError("the pose did not arrive");
+                break;
+            }
+            const std::chrono::duration<double> took = Clock::now() - start;
+            latencies.push_back(took.count());
         }
-        phase = phase * 1103515245u + 12345u;
-        std::this_thread::sleep_for(std::chrono::milliseconds((phase >> 16) % 100));
-        Pose pose;
-        pose.values.fill(++value);
-        const auto start = Clock::now();
-        QueuePoseForBoard(program, pose, 1);
-        if (!WaitUntil([&] { return liveValue() == value; }, 5s)) {
-            state.SkipWithError("the pose did not arrive");
-            break;
-        }
-        const std::chrono::duration<double> took = Clock::now() - start;
-        state.SetIterationTime(took.count());
-        latencies.push_back(took.count() * 1000.0);
+        state.SetIterationTime(4.0);
     }
     Disconnect(program);
-    if (latencies.empty()) return;
-    std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double q) {
-        return latencies[std::min(latencies.size() - 1, static_cast<size_t>(q * latencies.size()))];
-    };
-    state.counters["min_ms"] = latencies.front();
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p90_ms"] = at(0.9);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = latencies.back();
-    state.counters["p50_cycles"] = at(0.5) / 32.0;
-    state.counters["max_cycles"] = latencies.back() / 32.0;
+    std::lock_guard lock(log->mutex);
+    if (log->idle.empty() || log->send.empty()) {
+        state.SkipWithError("no cycles of both kinds");
+        return;
+    }
+    state.counters["idle_p50"] = Quantile(log->idle, 0.5);
+    state.counters["idle_p99"] = Quantile(log->idle, 0.99);
+    state.counters["idle_floor"] = Quantile(log->idleFloor, 0.5);
+    state.counters["idle_floor_p99"] = Quantile(log->idleFloor, 0.99);
+    state.counters["send_p50"] = Quantile(log->send, 0.5);
+    state.counters["send_p99"] = Quantile(log->send, 0.99);
+    state.counters["send_floor"] = Quantile(log->sendFloor, 0.5);
+    state.counters["send_floor_p99"] = Quantile(log->sendFloor, 0.99);
+    state.counters["idle_cycles"] = static_cast<double>(log->idle.size());
+    state.counters["send_cycles"] = static_cast<double>(log->send.size());
+    state.counters["latency_p50"] = Quantile(latencies, 0.5);
+    state.counters["latency_p99"] = Quantile(latencies, 0.99);
 }
-BENCHMARK(BM_LivePoseLatency)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+BENCHMARK(BM_OnlineCycles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -1,18 +1,27 @@
-// Writing the board ROM. Building the settings-and-motion image of the shipped humanoid project
-// with ten mode switches (five auto-demo scripts, five operation maps, 50 motions read from
-// their files and encoded), against copying the same number of bytes; and a complete ROM write
-// (a full 64 KB settings area plus 300 KB of voices) through the embedded transport, against
-// the virtual flash's own erase and program time for the same blocks and pages, driven on a
-// board directly. The shipped project comes from the program folder: build
-// pelvano_program_data first.
+// Writing the board ROM.
+// - Building the settings-and-motion image of the shipped humanoid project with ten mode
+//   switches (five auto-demo scripts, five operation maps) naming 1, 10 or 50 motions, against
+//   the least the same image needs: reading each distinct file once (its bytes, decoded as
+//   UTF-16 and split into lines) and copying the finished bytes into a zeroed image.
+// - A complete ROM write (a full 64 KB settings area plus 300 KB of voices) through the
+//   embedded transport with the board's real pauses, against the virtual flash's own erase
+//   and program time for the same blocks and pages, driven on a board directly, plus the
+//   time the write slept in its pauses, plus saving the records it keeps in the project
+//   folder (one write, fsync and rename each); counter "floor", in seconds.
+// The shipped project comes from the program folder: build pelvano_program_data first.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -27,6 +36,7 @@
 #include "files/auto_demo_script.h"
 #include "files/motion_file.h"
 #include "files/operation_map.h"
+#include "flash_floor.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "tqlib/tqlib.h"
@@ -37,7 +47,6 @@ namespace {
 using namespace pelvano;
 namespace fs = std::filesystem;
 
-constexpr int kMotions = 50;
 constexpr int kPosesPerMotion = 25;  // 21 axes: 25 x 48 + 2 bytes a motion
 constexpr int kVoices = 6;
 constexpr uint32_t kVoiceBytes = 51200;  // 300 KB in all
@@ -86,19 +95,25 @@ void WriteVoice(const fs::path& file, uint32_t size) {
 
 // A copy of the shipped humanoid with 50 motions, ten mode switches and six voices.
 struct Project {
-    Project() : program(host, RunningProgramFolder()) {
+    explicit Project(int motions) : program(host, RunningProgramFolder()), motionCount(motions) {
         const fs::path shipped = RunningProgramFolder() / "models" / "humanoid";
-        folder = fs::temp_directory_path() / ("pelvano_bench_rom_" + std::to_string(::getpid()));
+        folder = fs::temp_directory_path() / ("pelvano_bench_rom_" + std::to_string(::getpid()) +
+                                              "_" + std::to_string(motions));
         std::error_code ec;
         fs::remove_all(folder, ec);
         fs::create_directories(folder / "motion");
         fs::copy(shipped, folder, fs::copy_options::recursive, ec);
         program.skins.SetDecoder(std::make_shared<AnySkinDecoder>());
-        program.board.pause = [](std::chrono::milliseconds) {};
+        program.board.pause = [this](std::chrono::milliseconds time) {
+            const auto begin = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(time);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+            slept += took.count();
+        };
         loaded = !ec && LoadProject(program, folder / "humanoid.rpj", true);
         if (!loaded) return;
         const int axes = PlayedAxisCount(program);
-        for (int m = 0; m < kMotions; ++m) {
+        for (int m = 0; m < motions; ++m) {
             PoseChain poses;
             for (int i = 0; i < kPosesPerMotion; ++i) {
                 auto node = std::make_unique<PoseNode>();
@@ -113,8 +128,9 @@ struct Project {
         }
         for (int k = 0; k < 5; ++k) {
             AutoDemoScript script;
-            script.startupMotion = Motion(k);
-            for (int e = 0; e < 12; ++e) script.entries.push_back({Motion((k * 7 + e) % 40), e});
+            script.startupMotion = Motion(k % motions);
+            for (int e = 0; e < 12; ++e)
+                script.entries.push_back({Motion((k * 7 + e) % motions), e});
             WriteAutoDemoScript(folder, Name("demo", k) + u".rsc", script);
             program.modeVoice.modeSwitches[k] = {Name("demo", k) + u".rsc", kScriptAutoDemo};
         }
@@ -123,7 +139,7 @@ struct Project {
             for (int n = 0; n < kMapCount; ++n) {
                 map.maps[n].enabled = 1;
                 for (int r = 0; r < kMapRowCount; ++r) {
-                    map.maps[n].rows[r] = {Motion(40 + (k + n + r) % 10), 1, 0};
+                    map.maps[n].rows[r] = {Motion((40 + (k + n + r) % 10) % motions), 1, 0};
                 }
             }
             WriteOperationMap(folder, Name("map", k) + u".rsc", map);
@@ -140,6 +156,16 @@ struct Project {
     }
     static std::u16string Motion(int m) { return Name("motion\\m", m) + u".txt"; }
 
+    // Every distinct file the image reads: the ten scripts and the motions.
+    std::vector<fs::path> Files() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : program.modeVoice.modeSwitches) {
+            if (!entry.path.empty()) files.push_back(ResolveStoredPath(folder, entry.path));
+        }
+        for (int m = 0; m < motionCount; ++m) files.push_back(ResolveStoredPath(folder, Motion(m)));
+        return files;
+    }
+
     RomImage Build() {
         RomImageSource source;
         source.settings = program.rom;
@@ -155,15 +181,31 @@ struct Project {
     Program program;
     fs::path folder;
     bool loaded = false;
+    double slept = 0;
+    int motionCount = 0;
 };
 
-Project& Shared() {
-    static Project project;
-    return project;
+// One write of ready bytes to a temporary file, fsync, rename: what saving a record safely
+// must at least do.
+bool WriteOnce(const fs::path& target, const std::string& bytes) {
+    const fs::path temp = target.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+Project& Shared(int motions) {
+    static std::map<int, std::unique_ptr<Project>> projects;
+    auto& project = projects[motions];
+    if (!project) project = std::make_unique<Project>(motions);
+    return *project;
 }
 
 void BM_BuildRomImage(benchmark::State& state) {
-    Project& p = Shared();
+    Project& p = Shared(static_cast<int>(state.range(0)));
     if (!p.loaded) {
         state.SkipWithError("no shipped humanoid in the program folder");
         return;
@@ -178,29 +220,52 @@ void BM_BuildRomImage(benchmark::State& state) {
     state.counters["bytes"] = end;
     state.counters["messages"] = p.host.messages;
 }
-BENCHMARK(BM_BuildRomImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRomImage)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// Baseline: a zero-filled 128 KB image with as many bytes copied into it as the built one has.
-void BM_CopyImageBytes(benchmark::State& state) {
-    Project& p = Shared();
+void BM_BuildRomImageFloor(benchmark::State& state) {
+    Project& p = Shared(static_cast<int>(state.range(0)));
     if (!p.loaded) {
         state.SkipWithError("no shipped humanoid in the program folder");
         return;
     }
     const RomImage built = p.Build();
+    const std::vector<fs::path> files = p.Files();
+    std::string bytes;
+    std::u16string text;
     for (auto _ : state) {
+        size_t lines = 0;
+        for (const fs::path& file : files) {
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st;
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                state.SkipWithError("a file is missing");
+                return;
+            }
+            bytes.resize(static_cast<size_t>(st.st_size));
+            if (::read(fd, bytes.data(), bytes.size()) != st.st_size) state.SkipWithError("short");
+            ::close(fd);
+            const size_t units = bytes.size() / 2;
+            text.resize(units);
+            for (size_t k = 0; k < units; ++k) {
+                text[k] =
+                    static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
+                                          (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+            }
+            for (char16_t c : text) lines += c == u'\n';
+        }
         std::vector<uint8_t> image(board::kRomImageBuffer, 0);
         std::memcpy(image.data(), built.bytes.data(), built.end);
         benchmark::DoNotOptimize(image.data());
+        benchmark::DoNotOptimize(lines);
     }
-    state.counters["bytes"] = built.end;
+    state.counters["files"] = static_cast<double>(files.size());
 }
-BENCHMARK(BM_CopyImageBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRomImageFloor)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The complete write through the embedded transport, with the virtual flash's default
 // timing (4 ms a block, 0.4 ms a page).
 void BM_RomWrite(benchmark::State& state) {
-    Project& p = Shared();
+    Project& p = Shared(50);
     if (!p.loaded) {
         state.SkipWithError("no shipped humanoid in the program folder");
         return;
@@ -212,44 +277,42 @@ void BM_RomWrite(benchmark::State& state) {
     }
     RomWriteRequest request;
     request.writeSettings = request.writeMotions = request.writeVoices = true;
+    p.slept = 0;
+    const auto started = fs::file_time_type::clock::now();
     for (auto _ : state) {
         if (RunRomWrite(p.program, request) != 1) state.SkipWithError("the write failed");
     }
+    // The records the write saved in the project folder (the settings and the mode table).
+    std::vector<std::pair<fs::path, std::string>> records;
+    for (const auto& entry : fs::directory_iterator(p.folder)) {
+        if (entry.is_regular_file() && entry.last_write_time() >= started) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            records.emplace_back(entry.path(), std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+    }
+    std::vector<double> saves;
+    for (int round = 0; round < 5; ++round) {
+        const auto begin = std::chrono::steady_clock::now();
+        for (const auto& [path, bytes] : records) {
+            if (!WriteOnce(p.folder / ("floor_" + path.filename().string()), bytes)) {
+                state.SkipWithError("cannot write a record");
+            }
+        }
+        saves.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::sort(saves.begin(), saves.end());
+    state.counters["records"] = static_cast<double>(records.size());
     const VoiceBlock voices = BuildVoiceBlock(p.program, p.program.modeVoice, p.folder);
     state.counters["voiceBytes"] = static_cast<double>(voices.size);
+    const bench::FlashArea areas[] = {{0, 0x10000},
+                                      {board::kRomVoiceArea, static_cast<uint32_t>(voices.size)}};
+    const double pauses = p.slept / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["pauses"] = pauses;
+    state.counters["saves"] = saves[saves.size() / 2];
+    state.counters["floor"] = bench::VirtualFlashSeconds(areas) + pauses + saves[saves.size() / 2];
 }
 BENCHMARK(BM_RomWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// Baseline: the same erases and programs applied to a board one after the other, each as soon
-// as the previous has finished (2 blocks and 128 pages, then the voice blocks and pages).
-void BM_VirtualFlashFloor(benchmark::State& state) {
-    const uint32_t voiceLength = kVoiceTableBytes + kVoices * kVoiceBytes;
-    vboard::Board board;
-    const std::int32_t open[4] = {6498, 4096, 256, 511};
-    board.Greet(open);
-    std::vector<uint8_t> page(512, 0);
-    auto run = [&](uint32_t address, bool erase) {
-        vboard::BatchItem item{address, erase ? 0u : 512u,
-                               erase ? std::span<const uint8_t>{} : page};
-        if (board.ApplyBatch(std::span(&item, 1)) != vboard::Refusal::kNone) {
-            state.SkipWithError("the board refused a flash step");
-        }
-        while (board.Running().flashState != board::kFlashStateDone &&
-               board.Running().flashState != board::kFlashStateFailed) {
-            std::this_thread::yield();
-        }
-    };
-    auto area = [&](uint32_t start, uint32_t length) {
-        for (uint32_t at = start; at < start + length; at += board::kEraseBlockSize) run(at, true);
-        for (uint32_t at = start; at < start + length; at += board::kProgramPageSize)
-            run(at, false);
-    };
-    for (auto _ : state) {
-        area(0, 0x10000);
-        area(board::kRomVoiceArea, voiceLength);
-    }
-}
-BENCHMARK(BM_VirtualFlashFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,9 +1,14 @@
-// Editing in long motions: split, duplicate and delete in the middle of a 10,000-pose motion,
-// and 500 undos and redos of pose changes on a 2,000-pose motion. The baseline is copying
-// every pose of the motion once per operation (what a whole-motion snapshot would cost);
-// each operation is linear in the motion length and should stay well below it.
+// Editing in motions of 1,000, 10,000 and 100,000 poses:
+// - split, duplicate and delete in the middle (bench/run compares the sizes: no worse than
+//   linear);
+// - the memory the undo ring holds after 500 pose edits (every tenth also changing the
+//   pose's time), against what those edits changed: one pose's old content each, plus the
+//   link entry of each changed time;
+// - 500 undos and 500 redos of those edits (compared across the sizes by bench/run).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,8 +21,6 @@ namespace {
 
 using namespace pelvano;
 
-constexpr int kLongMotion = 10000;
-constexpr int kUndoMotion = 2000;
 constexpr int kUndoSteps = 500;
 
 class SilentHost : public Host {
@@ -42,8 +45,9 @@ struct Editor {
             Pose pose;
             pose.time = static_cast<uint16_t>(1 + i % 239);
             for (int a = 0; a < AXIS_COUNT; ++a) pose.values[a] = static_cast<int16_t>(i + a);
-            pose.nextPose = static_cast<int16_t>(i + 1 < poses ? i + 1 : -1);
-            pose.breakPose = static_cast<int16_t>(i % 50 == 0 ? poses - 1 : -1);
+            // Links name at most pose 32,767.
+            pose.nextPose = static_cast<int16_t>(i + 1 < poses && i + 1 <= INT16_MAX ? i + 1 : -1);
+            pose.breakPose = static_cast<int16_t>(i % 50 == 0 ? std::min(poses - 1, 30000) : -1);
             chain.push_back(MakeNode(pose));
         }
         InstallMotion(program, std::move(chain));
@@ -52,69 +56,72 @@ struct Editor {
     }
 };
 
-void BM_Baseline_CopyPoses(benchmark::State& state) {
-    Editor editor(static_cast<int>(state.range(0)));
-    const Motion& motion = editor.program.editing.motion;
-    for (auto _ : state) {
-        std::vector<Pose> copy;
-        copy.reserve(motion.nodes.size());
-        for (const auto& node : motion.nodes) copy.push_back(node->pose);
-        benchmark::DoNotOptimize(copy.data());
-    }
-}
-BENCHMARK(BM_Baseline_CopyPoses)->Arg(kLongMotion)->Unit(benchmark::kMicrosecond);
-
 // Each command is undone (not timed) so the motion stays the same length.
 template <void (*Command)(EditingContext&)>
 void BM_CommandInTheMiddle(benchmark::State& state) {
-    Editor editor(kLongMotion);
+    const auto n = static_cast<int>(state.range(0));
+    Editor editor(n);
     for (auto _ : state) {
         Command(editor.program);
         state.PauseTiming();
         Undo(editor.program);
         ClearRedo(editor.program);
-        SelectPose(editor.program, kLongMotion / 2, 0, -2);
+        SelectPose(editor.program, n / 2, 0, -2);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CommandInTheMiddle<SplitPose>)->Name("BM_Split")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CommandInTheMiddle<DuplicatePose>)
-    ->Name("BM_Duplicate")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CommandInTheMiddle<DeletePose>)->Name("BM_Delete")->Unit(benchmark::kMicrosecond);
 
-// The baseline for the undo run: one whole-motion copy per undo and per redo.
-void BM_Baseline_CopyPosesPerUndoAndRedo(benchmark::State& state) {
-    Editor editor(kUndoMotion);
-    const Motion& motion = editor.program.editing.motion;
-    for (auto _ : state) {
-        for (int step = 0; step < 2 * kUndoSteps; ++step) {
-            std::vector<Pose> copy;
-            copy.reserve(motion.nodes.size());
-            for (const auto& node : motion.nodes) copy.push_back(node->pose);
-            benchmark::DoNotOptimize(copy.data());
-        }
-    }
-}
-BENCHMARK(BM_Baseline_CopyPosesPerUndoAndRedo)->Unit(benchmark::kMillisecond);
-
-// 500 pose changes on different poses, then 500 undos and 500 redos per iteration.
-void BM_UndoRedo500PoseChanges(benchmark::State& state) {
-    Editor editor(kUndoMotion);
-    Program& program = editor.program;
+void EditPoses(Program& program, int poses) {
     for (int i = 0; i < kUndoSteps; ++i) {
-        SelectPose(program, (i * 7) % kUndoMotion, 0, -2);
+        SelectPose(program, (i * 7) % poses, 0, -2);
         Pose pose = GetCurrentPose(program);
         pose.values[i % AXIS_COUNT] = static_cast<int16_t>(-i);
+        if (i % 10 == 0) pose.time = static_cast<uint16_t>(pose.time + 1);
         ApplyPoseEdit(program, pose, 18, true);
     }
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_UndoMemory(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    Editor editor(n);
+    size_t held = 0;
+    for (auto _ : state) {
+        ClearHistory(editor.program);
+        const size_t before = HeapInUse();
+        EditPoses(editor.program, n);
+        held = HeapInUse() - before;
+    }
+    if (editor.program.editing.history.undoCount != kUndoSteps) state.SkipWithError("lost");
+    state.counters["held"] = static_cast<double>(held);
+    state.counters["changed"] =
+        static_cast<double>(kUndoSteps * sizeof(Pose) + (kUndoSteps / 10) * sizeof(LinkTriple));
+}
+
+// 500 undos and 500 redos per iteration.
+void BM_UndoRedo(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    Editor editor(n);
+    Program& program = editor.program;
+    EditPoses(program, n);
     for (auto _ : state) {
         for (int i = 0; i < kUndoSteps; ++i) Undo(program);
         for (int i = 0; i < kUndoSteps; ++i) Redo(program);
     }
     if (program.editing.history.undoCount != kUndoSteps) state.SkipWithError("history lost");
 }
-BENCHMARK(BM_UndoRedo500PoseChanges)->Unit(benchmark::kMillisecond);
+
+#define SIZES Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_CommandInTheMiddle<SplitPose>)->Name("BM_Split")->SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandInTheMiddle<DuplicatePose>)
+    ->Name("BM_Duplicate")
+    ->SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandInTheMiddle<DeletePose>)
+    ->Name("BM_Delete")
+    ->SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UndoMemory)->SIZES->Iterations(1);
+BENCHMARK(BM_UndoRedo)->SIZES->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,21 +1,31 @@
-// Motion files of 10,000 poses: loading against reading and decoding the same bytes only
-// (goal: under 3x), saving against writing the same bytes through the same atomic writer.
+// Motion files of 1,000, 10,000 and 100,000 poses, each against the least the same work can
+// cost, measured in the same run:
+// - loading (LoadMotionFile, from disk into the editor) against reading the file's bytes,
+//   decoding them as UTF-16 and splitting them into lines;
+// - saving (WriteMotionFile: temporary file, fsync, rename) against formatting the same bytes
+//   into one buffer with a loop that knows nothing but this one motion, written with one
+//   write to a temporary file, fsync and rename;
+// - the file's text in memory (MotionFileBytes) against the same formatting loop alone.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/text_format.h"
+#include "editing/motion.h"
 #include "files/motion_file.h"
 #include "shell/program.h"
 
 namespace {
 
 using namespace pelvano;
-
-constexpr int kPoses = 10000;
 
 class SilentHost : public Host {
 public:
@@ -24,17 +34,18 @@ public:
     }
 };
 
+// `n` poses with all 64 axes, links and a break every hundredth pose.
 struct Setup {
     SilentHost host;
     std::unique_ptr<Program> program;
     PoseChain poses;
-    std::string bytes;    // the file
-    std::u16string text;  // the file's text, as the writer hands it to TextWrite
+    std::string bytes;  // the file
     std::filesystem::path folder;
+    std::filesystem::path file;
 
-    Setup() {
+    explicit Setup(int n) {
         folder = std::filesystem::temp_directory_path() /
-                 ("pelvano-bench-motion-" + std::to_string(::getpid()));
+                 ("pelvano-bench-motion-" + std::to_string(::getpid()) + "-" + std::to_string(n));
         std::filesystem::create_directories(folder);
         program = std::make_unique<Program>(host, folder);
         for (SliderDef& slider : program->sliders.defs) {
@@ -42,25 +53,19 @@ struct Setup {
             slider.upperLimit = INT16_MAX;
         }
         program->rom.voiceVariable = 64;
-        for (int i = 0; i < kPoses; ++i) {
+        for (int i = 0; i < n; ++i) {
             Pose pose;
             pose.time = static_cast<uint16_t>(1 + i % 239);
             for (int a = 0; a < AXIS_COUNT; ++a) {
                 pose.values[a] = static_cast<int16_t>(i * 131 + a * 977);
             }
-            pose.nextPose = static_cast<int16_t>(i + 1 < kPoses ? i + 1 : -1);
-            pose.breakPose = static_cast<int16_t>(i % 100 == 0 ? kPoses - 1 : -1);
+            pose.nextPose = static_cast<int16_t>(i + 1 < n && i + 1 <= INT16_MAX ? i + 1 : -1);
+            pose.breakPose = static_cast<int16_t>(i % 100 == 0 ? std::min(n - 1, 30000) : -1);
             poses.push_back(MakeNode(pose));
         }
         bytes = MotionFileBytes(*program, poses);
-        TextFilePtr in = TextOpenBytes(bytes);
-        std::u16string line;
-        while (TextReadLine(line, kLineLimitMotion, in.get()) != 0) {
-            // TextWrite puts the CR back before each LF.
-            if (!line.empty() && line.back() == u'\r') line.pop_back();
-            text += line;
-            text += u'\n';
-        }
+        file = folder / "motion.txt";
+        WriteMotionFile(*program, file, poses);
     }
     ~Setup() {
         std::error_code ec;
@@ -68,77 +73,175 @@ struct Setup {
     }
 };
 
-Setup& Shared() {
-    static Setup setup;
-    return setup;
+Setup& Shared(int n) {
+    static std::map<int, std::unique_ptr<Setup>> setups;
+    auto& setup = setups[n];
+    if (!setup) setup = std::make_unique<Setup>(n);
+    return *setup;
 }
 
-void BM_LoadBaseline_ReadAndDecode(benchmark::State& state) {
-    Setup& s = Shared();
+// The least formatting of this motion's text: straight into one byte buffer of UTF-16LE,
+// CR LF line ends, every slider in use and no voice names (as in this setup).
+void FormatFloor(const PoseChain& poses, std::string& out) {
+    // Every line is at most this many units: a time, 64 values, two links and the ends.
+    out.resize(2 + (poses.size() + 2) * (8 + 7 * AXIS_COUNT + 32) * 2);
+    char* at = out.data();
+    auto put = [&at](char c) {
+        at[0] = c;
+        at[1] = '\0';
+        at += 2;
+    };
+    auto text = [&put](std::string_view s) {
+        for (char c : s) put(c);
+    };
+    auto number = [&put](long v) {
+        if (v < 0) {
+            put('-');
+            v = -v;
+        }
+        char digits[24];
+        int k = 0;
+        do {
+            digits[k++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (k > 0) put(digits[--k]);
+    };
+    static constexpr char kHex[] = "0123456789abcdef";
+    *at++ = '\xFF';
+    *at++ = '\xFE';
+    text("_MOTION_FORMAT:[ POSEDEF_WORD_N ]\r\n_ENABLE_AXIS:[64]\r\n");
+    for (const auto& node : poses) {
+        const Pose& pose = node->pose;
+        text("_POSE:[");
+        number(pose.time);
+        text("]-[");
+        for (int a = 0; a < AXIS_COUNT; ++a) {
+            if (a > 0) put(',');
+            const auto v = static_cast<uint16_t>(pose.values[a]);
+            put('0');
+            put('x');
+            put(kHex[v >> 12]);
+            put(kHex[(v >> 8) & 15]);
+            put(kHex[(v >> 4) & 15]);
+            put(kHex[v & 15]);
+        }
+        text("]-[");
+        number(pose.nextPose);
+        text("]-[");
+        number(pose.breakPose);
+        text("]-[[]]\r\n");
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+}
+
+// One write of ready bytes to a temporary file, fsync, rename: what a safe save must do.
+bool WriteOnce(const std::filesystem::path& target, const std::string& bytes) {
+    const std::filesystem::path temp = target.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+void BM_LoadFloor(benchmark::State& state) {
+    Setup& s = Shared(static_cast<int>(state.range(0)));
+    std::string bytes;
+    std::u16string text;
     for (auto _ : state) {
-        TextFilePtr file = TextOpenBytes(s.bytes);
-        std::u16string line;
+        const int fd = ::open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            state.SkipWithError("cannot open the file");
+            break;
+        }
+        bytes.resize(static_cast<size_t>(st.st_size));
+        const bool read = ::read(fd, bytes.data(), bytes.size()) == st.st_size;
+        ::close(fd);
+        if (!read) state.SkipWithError("short read");
+        const size_t units = (bytes.size() - 2) / 2;
+        text.resize(units);
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 2);
+        for (size_t k = 0; k < units; ++k) {
+            text[k] = static_cast<char16_t>(b[2 * k] | (b[2 * k + 1] << 8));
+        }
         size_t lines = 0;
-        while (TextReadLine(line, kLineLimitMotion, file.get()) != 0) ++lines;
+        std::u16string_view rest(text);
+        for (size_t end; (end = rest.find(u'\n')) != std::u16string_view::npos;) {
+            std::u16string_view line = rest.substr(0, end);
+            benchmark::DoNotOptimize(line.data());
+            rest.remove_prefix(end + 1);
+            ++lines;
+        }
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
 }
 
-void BM_LoadMotion(benchmark::State& state) {
-    Setup& s = Shared();
+void BM_LoadMotionFile(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Setup& s = Shared(n);
     for (auto _ : state) {
-        std::optional<PoseChain> poses = ReadMotionBytes(*s.program, s.bytes, "bench.txt");
-        if (!poses || poses->size() != kPoses) state.SkipWithError("wrong pose count");
-        benchmark::DoNotOptimize(poses);
+        if (!LoadMotionFile(*s.program, MsgOwner::Current, s.file) ||
+            s.program->editing.motion.count() != n) {
+            state.SkipWithError("wrong pose count");
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
 }
 
-void BM_SaveBaseline_WriteSameBytes(benchmark::State& state) {
-    Setup& s = Shared();
-    const std::filesystem::path target = s.folder / "baseline.txt";
+void BM_SaveFloor(benchmark::State& state) {
+    Setup& s = Shared(static_cast<int>(state.range(0)));
+    std::string bytes;
+    FormatFloor(s.poses, bytes);
+    if (bytes != s.bytes) {
+        state.SkipWithError("the floor's formatting differs from the file");
+        return;
+    }
+    const std::filesystem::path target = s.folder / "floor.txt";
     for (auto _ : state) {
-        TextFilePtr file = TextOpen(target, "w");
-        TextWrite(file.get(), s.text);
-        if (TextClose(std::move(file)) != 0) state.SkipWithError("write failed");
+        FormatFloor(s.poses, bytes);
+        if (!WriteOnce(target, bytes)) state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
 }
 
-void BM_SaveMotion(benchmark::State& state) {
-    Setup& s = Shared();
-    const std::filesystem::path target = s.folder / "motion.txt";
+void BM_SaveMotionFile(benchmark::State& state) {
+    Setup& s = Shared(static_cast<int>(state.range(0)));
+    const std::filesystem::path target = s.folder / "saved.txt";
     for (auto _ : state) {
         if (!WriteMotionFile(*s.program, target, s.poses)) state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
 }
 
-void BM_SaveBaseline_EncodeToMemory(benchmark::State& state) {
-    Setup& s = Shared();
+void BM_FormatFloor(benchmark::State& state) {
+    Setup& s = Shared(static_cast<int>(state.range(0)));
+    std::string bytes;
     for (auto _ : state) {
-        TextFilePtr file = TextOpenMemory();
-        TextWrite(file.get(), s.text);
-        benchmark::DoNotOptimize(file->bytes().size());
-        TextClose(std::move(file));
+        FormatFloor(s.poses, bytes);
+        benchmark::DoNotOptimize(bytes.data());
     }
+    if (bytes != s.bytes) state.SkipWithError("the floor's formatting differs from the file");
 }
 
-void BM_SaveMotionToMemory(benchmark::State& state) {
-    Setup& s = Shared();
+void BM_MotionFileBytes(benchmark::State& state) {
+    Setup& s = Shared(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::string bytes = MotionFileBytes(*s.program, s.poses);
-        benchmark::DoNotOptimize(bytes.size());
+        benchmark::DoNotOptimize(bytes.data());
     }
 }
 
-BENCHMARK(BM_LoadBaseline_ReadAndDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadMotion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBaseline_WriteSameBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveMotion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveBaseline_EncodeToMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveMotionToMemory)->Unit(benchmark::kMillisecond);
+#define SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LoadFloor)->SIZES;
+BENCHMARK(BM_LoadMotionFile)->SIZES;
+BENCHMARK(BM_SaveFloor)->SIZES->UseRealTime();
+BENCHMARK(BM_SaveMotionFile)->SIZES->UseRealTime();
+BENCHMARK(BM_FormatFloor)->SIZES;
+BENCHMARK(BM_MotionFileBytes)->SIZES;
 
 }  // namespace
 

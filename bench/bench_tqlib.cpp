@@ -1,11 +1,14 @@
 // The board library's transactions against the transport's own raw round trip, measured in
 // the same run. The transport is PELVANO_BOARD's (default: the embedded virtual board); with
-// unix:PATH or tcp:127.0.0.1:PORT a running pelvano-vboard is measured instead.
+// unix:PATH or tcp:127.0.0.1:PORT a running pelvano-vboard is measured instead. The flash
+// loops are measured against the virtual flash's own time for the same blocks and pages
+// (counter "floor", in seconds).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <thread>
 
+#include "flash_floor.h"
 #include "tqlib/link_frame.h"
 #include "tqlib/tqlib.h"
 
@@ -120,6 +123,8 @@ void BM_EraseAndProgram64K(benchmark::State& state) {
         if (!ok) state.SkipWithError("flash step failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLength);
+    const pelvano::bench::FlashArea area{kStart, kLength};
+    state.counters["floor"] = pelvano::bench::VirtualFlashSeconds(std::span(&area, 1));
 }
 BENCHMARK(BM_EraseAndProgram64K)->Unit(benchmark::kMillisecond)->Iterations(5);
 
