@@ -1,10 +1,13 @@
 #include "base/text_format.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "base/text.h"
 #include "fileio/read_file.h"
@@ -96,20 +99,31 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
     size_t& pos = file->pos_;
     if (wide) {
         if (pos < 2) pos = 2;
-        // Units are read in pairs of bytes; an odd last byte is no character.
-        size_t end = pos;
-        while (end + 1 < d.size()) {
-            char16_t u = static_cast<char16_t>(static_cast<unsigned char>(d[end]) |
-                                               (static_cast<unsigned char>(d[end + 1]) << 8));
-            if (u == u'\n') break;
-            end += 2;
+        // Units are read in pairs of bytes; an odd last byte is no character. The line ends
+        // at the first unit 0x000A: a byte 0x0A at an even distance with a zero after it.
+        const size_t last = d.size() - ((d.size() - pos) % 2);  // end of the whole units
+        size_t end = last;
+        for (size_t from = pos; from < last;) {
+            const void* hit = std::memchr(d.data() + from, '\n', last - from);
+            if (!hit) break;
+            const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - d.data());
+            if ((at - pos) % 2 == 0 && d[at + 1] == '\0') {
+                end = at;
+                break;
+            }
+            from = at + 1;
         }
         size_t units = (end - pos) / 2;
         size_t take = units < limit ? units : limit;
         out.resize(take);
-        for (size_t k = 0; k < take; ++k) {
-            out[k] = static_cast<char16_t>(static_cast<unsigned char>(d[pos + 2 * k]) |
-                                           (static_cast<unsigned char>(d[pos + 2 * k + 1]) << 8));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out.data(), d.data() + pos, 2 * take);
+        } else {
+            for (size_t k = 0; k < take; ++k) {
+                out[k] = static_cast<char16_t>(
+                    static_cast<unsigned char>(d[pos + 2 * k]) |
+                    (static_cast<unsigned char>(d[pos + 2 * k + 1]) << 8));
+            }
         }
         pos = end + 1 < d.size() ? end + 2 : d.size();
     } else {
@@ -130,13 +144,20 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
 void TextWrite(TextFile* file, std::u16string_view text) {
     if (!file || !file->writing_ || file->closed_) return;
     std::string& d = file->data_;
+    // The output grows once per call, then is written through a pointer.
+    const size_t lineEnds = static_cast<size_t>(std::count(text.begin(), text.end(), u'\n'));
+    const size_t old = d.size();
+    d.resize(old + 2 * (text.size() + lineEnds));
+    char* at = d.data() + old;
     for (char16_t c : text) {
         if (c == u'\n') {
-            d += '\r';
-            d += '\0';
+            at[0] = '\r';
+            at[1] = '\0';
+            at += 2;
         }
-        d += static_cast<char>(c & 0xFF);
-        d += static_cast<char>(c >> 8);
+        at[0] = static_cast<char>(c & 0xFF);
+        at[1] = static_cast<char>(c >> 8);
+        at += 2;
     }
     if (!file->toMemory_ && d.size() >= kFlushSize) {
         if (!file->failed_ && !file->out_.Write(d)) file->failed_ = true;

@@ -18,6 +18,18 @@ namespace {
 
 // The flash-state loops give up after this many rounds.
 constexpr int kFlashStateRounds = 65537;
+// Between two looks at the flash state: a yield for the first few (the answer is often
+// there at once), then a short sleep, so no core spins through a write.
+constexpr int kFlashYieldRounds = 16;
+constexpr auto kFlashPoll = 50us;
+
+void FlashPollPause(int round) {
+    if (round < kFlashYieldRounds) {
+        std::this_thread::yield();
+    } else {
+        std::this_thread::sleep_for(kFlashPoll);
+    }
+}
 
 struct Registered {
     bool sent = false;
@@ -82,6 +94,8 @@ bool FlashLoop(BoardContext& program, uint32_t start, uint32_t length, int tag, 
     const uint64_t end = static_cast<uint64_t>(start) + length;
     uint64_t at = start;
     bool completed = true;
+    // Every step of one loop is the same operation: each takes about as long as the last.
+    std::chrono::nanoseconds expected{0};
     for (; at < end; at += step) {
         if (!ClearFlashState(board, tag)) {
             // A cancelled writer stops without an error of its own.
@@ -95,11 +109,13 @@ bool FlashLoop(BoardContext& program, uint32_t start, uint32_t length, int tag, 
             completed = false;
             break;
         }
-        if (!WaitFlashState(board, tag)) {
+        const auto begin = std::chrono::steady_clock::now();
+        if (!WaitFlashState(board, tag, expected)) {
             ShowError(program, kMsgWaitFlashState);
             completed = false;
             break;
         }
+        expected = std::chrono::steady_clock::now() - begin;
         host.ProgressBar(Percent(at - start, length));
         if (!board.writerRunning.load()) {
             completed = false;
@@ -288,21 +304,31 @@ bool ClearFlashState(BoardState& board, int tag) {
         const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
         if (word == kFlashStateReady) return true;
         if (word == kFlashStateFailed || !board.writerRunning.load()) return false;
-        std::this_thread::yield();
+        FlashPollPause(round);
     }
     return false;
 }
 
-bool WaitFlashState(BoardState& board, int tag) {
+bool WaitFlashState(BoardState& board, int tag, std::chrono::nanoseconds expected) {
     tq::TqLink& link = board.Link();
-    const auto deadline = std::chrono::steady_clock::now() + board.flashStateLimit;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + board.flashStateLimit;
+    // Most of an operation as long as the one before is slept through in one go; the short
+    // rest is polled for without sleeping, whose wake-up would come late.
+    expected = std::min<std::chrono::nanoseconds>(expected, board.flashStateLimit / 2);
+    if (expected > 0ns) std::this_thread::sleep_for(expected * 3 / 4);
+    const auto polledUntil = start + expected + expected / 4;
     for (int round = 0; round < kFlashStateRounds && std::chrono::steady_clock::now() < deadline;
          ++round) {
         link.tqReadExec(tag);
         const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
         if (word == kFlashStateDone) return true;
         if (word == kFlashStateFailed) return false;
-        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() < polledUntil) {
+            std::this_thread::yield();
+        } else {
+            FlashPollPause(round);
+        }
     }
     return false;
 }

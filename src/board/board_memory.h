@@ -109,9 +109,10 @@ int PollStatus(BoardState& board, ReadResult* result = nullptr);
 // Registers the request of the flash-state block on area 0x200A00 and gives its tag.
 int PrepareFlash(BoardState& board);
 // Both loops run up to 65,537 rounds of refreshing the flash state (and at most
-// BoardState::flashStateLimit).
+// BoardState::flashStateLimit), yielding and then sleeping briefly between rounds. A wait
+// told how long the operation is `expected` to take sleeps through most of that first.
 bool ClearFlashState(BoardState& board, int tag);
-bool WaitFlashState(BoardState& board, int tag);
+bool WaitFlashState(BoardState& board, int tag, std::chrono::nanoseconds expected = {});
 // Erases the 32 KB blocks from `start` covering `length` bytes: false when a step failed
 // (its message shown) or the writer was cancelled. Progress goes to the host's bar.
 bool EraseFlash(BoardContext& program, uint32_t start, uint32_t length, int tag);

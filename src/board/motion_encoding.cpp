@@ -1,6 +1,8 @@
 #include "board/motion_encoding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "base/messages.h"
 #include "board/board_context.h"
@@ -62,28 +64,35 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
         return out;
     }
 
-    // Pass 1: the stream section with placeholder addresses and distances.
+    // Pass 1: the stream section; each entry's time now, its address in pass 2, the items'
+    // distances once every entry's place is known. The buffer is sized once and written
+    // through a pointer: this loop runs once per pose of motions of many thousand poses.
     std::vector<uint8_t>& bytes = out.bytes;
-    bytes.reserve(total);
-    out.entryOffsets.reserve(count);
+    bytes.resize(total);
+    out.entryOffsets.resize(count);
+    uint8_t* const start = bytes.data();
+    uint8_t* at = start;
     std::vector<PendingItem> items;
     for (size_t i = 0; i < count; ++i) {
         const Pose& pose = poses[i]->pose;
-        out.entryOffsets.push_back(static_cast<uint32_t>(bytes.size()));
-        bytes.insert(bytes.end(), {MotionTimeByte(pose.time, percent), 0, 0, 0});
+        out.entryOffsets[i] = static_cast<uint32_t>(at - start);
+        at[0] = MotionTimeByte(pose.time, percent);
+        at += kEntrySize;
         const int self = static_cast<int>(i);
         if (Names(pose.breakPose, count)) {
-            items.push_back({bytes.size(), self, pose.breakPose});
-            bytes.insert(bytes.end(), {kBreakItem, 0, 0});
+            items.push_back({static_cast<size_t>(at - start), self, pose.breakPose});
+            at[0] = kBreakItem;
+            at += kItemSize;
         }
         if (!Names(pose.nextPose, count)) {
-            bytes.push_back(kEndItem);
+            *at++ = kEndItem;
         } else if (static_cast<size_t>(pose.nextPose) != i + 1) {
-            items.push_back({bytes.size(), self, pose.nextPose});
-            bytes.insert(bytes.end(), {kJumpItem, 0, 0});
+            items.push_back({static_cast<size_t>(at - start), self, pose.nextPose});
+            at[0] = kJumpItem;
+            at += kItemSize;
         }
     }
-    bytes.push_back(kEndItem);
+    *at++ = kEndItem;
 
     // Distances count from the byte after the item to the target's entry.
     for (const PendingItem& item : items) {
@@ -100,23 +109,25 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
         Put16(bytes, item.offset + 1, static_cast<uint16_t>(distance));
     }
 
-    // Pass 2: the value blocks, each entry pointing at its own.
-    size_t at = bytes.size();
-    bytes.resize(total);
+    // Pass 2: the value blocks, each entry pointing at its own. Values go out little-endian,
+    // which on a little-endian host is their own memory.
     for (size_t i = 0; i < count; ++i, at += blockSize) {
-        const uint32_t address = base + static_cast<uint32_t>(at);
-        uint8_t* entry = bytes.data() + out.entryOffsets[i];
+        const uint32_t address = base + static_cast<uint32_t>(at - start);
+        uint8_t* entry = start + out.entryOffsets[i];
         entry[1] = static_cast<uint8_t>(address);
         entry[2] = static_cast<uint8_t>(address >> 8);
         entry[3] = static_cast<uint8_t>(address >> 16);
-        uint8_t* block = bytes.data() + at;
-        block[0] = 0;
-        block[1] = static_cast<uint8_t>(axes);
+        at[0] = 0;
+        at[1] = static_cast<uint8_t>(axes);
         const auto& values = poses[i]->pose.values;
-        for (int a = 0; a < axes; ++a) {
-            const auto value = static_cast<uint16_t>(values[a]);
-            block[2 + 2 * a] = static_cast<uint8_t>(value);
-            block[3 + 2 * a] = static_cast<uint8_t>(value >> 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at + 2, values.data(), 2 * static_cast<size_t>(axes));
+        } else {
+            for (int a = 0; a < axes; ++a) {
+                const auto value = static_cast<uint16_t>(values[a]);
+                at[2 + 2 * a] = static_cast<uint8_t>(value);
+                at[3 + 2 * a] = static_cast<uint8_t>(value >> 8);
+            }
         }
     }
     return out;

@@ -44,7 +44,14 @@ MotionCollector::MotionCollector(BoardContext& program, std::filesystem::path pr
       areaEnd_(areaEnd) {}
 
 std::filesystem::path MotionCollector::Key(std::u16string_view motionPath) const {
-    return ResolveStoredPath(projectFolder_, motionPath).lexically_normal();
+    auto it = resolved_.find(motionPath);
+    if (it == resolved_.end()) {
+        it = resolved_
+                 .emplace(std::u16string(motionPath),
+                          ResolveStoredPath(projectFolder_, motionPath).lexically_normal())
+                 .first;
+    }
+    return it->second;
 }
 
 std::optional<uint32_t> MotionCollector::AddressOf(std::u16string_view motionPath) const {
@@ -77,7 +84,7 @@ void MotionCollector::Collect(std::u16string_view scriptPath, std::u16string_vie
 
 std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(std::u16string_view scriptPath,
                                                                    std::u16string_view motionPath) {
-    const std::filesystem::path file = ResolveStoredPath(projectFolder_, motionPath);
+    const std::filesystem::path file = Key(motionPath);
     std::error_code ec;
     TextFilePtr in;
     if (std::filesystem::is_regular_file(file, ec) &&

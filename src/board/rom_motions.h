@@ -77,6 +77,9 @@ private:
     std::vector<CollectedMotion> motions_;
     // Index into motions_, or -1 for a path that was left out.
     std::map<std::filesystem::path, int> known_;
+    // Each stored path as found on disk: scripts and maps name the same motions again and
+    // again, and finding a path costs the file system a look-up per folder.
+    mutable std::map<std::u16string, std::filesystem::path, std::less<>> resolved_;
 };
 
 // Reads the script or map of each of the ten switches that has a path. A file that cannot be

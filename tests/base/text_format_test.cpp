@@ -125,6 +125,11 @@ TEST(TextReadLine, LinesAndEndings) {
         {std::string("\xFF\xFE" "a\0b", 5), {u"a"}},
         {"", {}},
         {"\xFF\xFE", {}},
+        // A byte 0x0A inside a character is no line end: U+0A41 (41 0A) and U+010A (0A 01),
+        // nor is an odd last byte 0x0A.
+        {std::string("\xFF\xFE" "\x41\x0A" "\n\0" "b\0", 8), {u"\u0A41", u"b"}},
+        {std::string("\xFF\xFE" "\x0A\x01" "c\0" "\n\0", 8), {u"\u010Ac"}},
+        {std::string("\xFF\xFE" "a\0" "\x0A", 5), {u"a"}},
     };
     for (const auto& c : cases) {
         auto file = TextOpenBytes(c.bytes);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "shell/program.h"
@@ -196,6 +197,48 @@ TEST(EncodeMotion, RefusalsAreExplained) {
     EXPECT_NE(messages[0].text.find(u"ポーズ8199からポーズ0へ"), std::u16string::npos);
     EXPECT_EQ(messages[1].id, kMsgMotionTooLarge);
     EXPECT_NE(messages[1].text.find(u"1100000"), std::u16string::npos);
+}
+
+// A fixed mixed motion of 600 poses (jumps back and forward, breaks, links outside the
+// motion, times beyond the byte, values of every sign) must keep encoding to the very bytes
+// it always has, whatever the axis count and speed: the board reads nothing else.
+TEST(EncodeMotion, AMixedMotionKeepsItsExactBytes) {
+    std::mt19937 random(14);
+    PoseChain chain;
+    constexpr int kPoses = 600;
+    for (int i = 0; i < kPoses; ++i) {
+        Pose pose;
+        pose.time = static_cast<uint16_t>(random() % 400);
+        for (auto& v : pose.values) v = static_cast<int16_t>(random());
+        const unsigned kind = random() % 8;
+        pose.nextPose = static_cast<int16_t>(kind == 0   ? -1
+                                             : kind == 1 ? static_cast<int>(random() % kPoses)
+                                             : kind == 2 ? kPoses + 5
+                                                         : i + 1);
+        pose.breakPose = static_cast<int16_t>(kind == 3 ? static_cast<int>(random() % kPoses) : -1);
+        chain.push_back(MakeNode(pose));
+    }
+    struct Case {
+        int axes;
+        int percent;
+        uint64_t hash;  // FNV-1a of the encoded bytes and the entry offsets
+    } cases[] = {
+        {64, 100, 11888975188536458291ull},
+        {21, 100, 8860249339856060480ull},
+        {1, 150, 13733141859382833179ull},
+        {0, 50, 1827524983804131949ull},
+    };
+    for (const Case& c : cases) {
+        const EncodedMotion e = EncodeMotion(kBase, chain, c.axes, c.percent);
+        ASSERT_TRUE(e) << c.axes;
+        uint64_t hash = 14695981039346656037ull;
+        auto mix = [&hash](uint8_t b) { hash = (hash ^ b) * 1099511628211ull; };
+        for (uint8_t b : e.bytes) mix(b);
+        for (uint32_t offset : e.entryOffsets) {
+            for (int k = 0; k < 4; ++k) mix(static_cast<uint8_t>(offset >> (8 * k)));
+        }
+        EXPECT_EQ(hash, c.hash) << c.axes << " axes, " << c.percent << "%";
+    }
 }
 
 }  // namespace

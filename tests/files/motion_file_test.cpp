@@ -123,6 +123,11 @@ TEST_F(MotionFileTest, RoundTripKeepsEveryPoseAndEveryByte) {
     ASSERT_TRUE(WriteMotionFile(program, file, Chain(poses)));
     const std::string bytes = ReadBytes(file);
     EXPECT_EQ(bytes, MotionFileBytes(program, Chain(poses)));
+    // The very bytes this motion has always been saved as (FNV-1a of the file).
+    uint64_t hash = 14695981039346656037ull;
+    for (char b : bytes) hash = (hash ^ static_cast<uint8_t>(b)) * 1099511628211ull;
+    EXPECT_EQ(bytes.size(), 291004u);
+    EXPECT_EQ(hash, 5949217399083990677ull);
 
     std::optional<PoseChain> back = ReadMotionBytes(program, bytes, file);
     ASSERT_TRUE(back.has_value());
