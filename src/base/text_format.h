@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "fileio/atomic_file.h"
 
@@ -33,6 +34,8 @@ public:
     bool writing() const { return writing_; }
     // For files opened with TextOpenMemory: the bytes written so far.
     const std::string& bytes() const { return data_; }
+    // The same, taken out of a memory writer (which keeps nothing).
+    std::string TakeBytes() { return std::move(data_); }
 
 private:
     friend std::unique_ptr<TextFile> TextOpen(const std::filesystem::path&, std::string_view,

@@ -15,6 +15,37 @@ constexpr int kUndoSendTime = 36;
 
 History& HistoryOf(EditingContext& program) { return program.editing.history; }
 
+// The links as differences from the list the last record used; a new shared list once more
+// than this share of the poses differ from it.
+constexpr size_t kChangesPerBase = 16;
+
+StoredLinks StoreLinks(EditingContext& program) {
+    History& h = HistoryOf(program);
+    LinkSnapshot now = TakeLinkSnapshot(program);
+    StoredLinks stored;
+    stored.count = static_cast<int32_t>(now.links.size());
+    stored.currentIndex = now.currentIndex;
+    if (h.linkBase && h.linkBase->size() == now.links.size()) {
+        const std::vector<LinkTriple>& base = *h.linkBase;
+        const size_t limit = now.links.size() / kChangesPerBase;
+        bool fits = true;
+        for (size_t i = 0; i < base.size() && fits; ++i) {
+            if (base[i] == now.links[i]) continue;
+            fits = stored.changes.size() < limit;
+            if (fits) stored.changes.emplace_back(static_cast<int32_t>(i), now.links[i]);
+        }
+        if (fits) {
+            stored.base = h.linkBase;
+            stored.changes.shrink_to_fit();
+            return stored;
+        }
+        stored.changes.clear();
+    }
+    h.linkBase = std::make_shared<const std::vector<LinkTriple>>(std::move(now.links));
+    stored.base = h.linkBase;
+    return stored;
+}
+
 // Replaces (and so frees) whatever the slot held.
 void Fill(EditingContext& program, HistoryEntry& slot, HistoryKind kind, int index, int lastOrCount,
           std::vector<Pose> poses) {
@@ -23,7 +54,7 @@ void Fill(EditingContext& program, HistoryEntry& slot, HistoryKind kind, int ind
     slot.index = index;
     slot.lastOrCount = lastOrCount;
     slot.poses = std::move(poses);
-    slot.links = TakeLinkSnapshot(program);
+    slot.links = StoreLinks(program);
 }
 
 void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCount,
@@ -68,10 +99,21 @@ void ResendCurrentPose(EditingContext& program) {
 }
 
 void Restore(EditingContext& program, const HistoryEntry& e) {
-    ApplyLinkSnapshot(program, e.links, e.links.currentIndex);
+    ApplyLinkSnapshot(program, e.links.Snapshot(), e.links.currentIndex);
 }
 
 }  // namespace
+
+LinkSnapshot StoredLinks::Snapshot() const {
+    LinkSnapshot snapshot;
+    snapshot.currentIndex = currentIndex;
+    if (base) {
+        snapshot.links.assign(base->begin(),
+                              base->begin() + std::min<size_t>(base->size(), static_cast<size_t>(count)));
+    }
+    for (const auto& [pose, links] : changes) snapshot.links[static_cast<size_t>(pose)] = links;
+    return snapshot;
+}
 
 void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose, int mode) {
     Record(program, HistoryKind::PoseChanged, poseNumber, 0, {oldPose}, mode);
@@ -197,6 +239,7 @@ void ClearHistory(EditingContext& program) {
     History& h = HistoryOf(program);
     for (HistoryEntry& slot : h.undo) slot = HistoryEntry{};
     ClearRedo(program);
+    h.linkBase.reset();
     h.write = 0;
     h.undoCount = 0;
     UpdateUndoRedoCommands(program);

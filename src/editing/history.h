@@ -1,12 +1,16 @@
 // The undo ring (500 entries) and the redo stack (500 entries) of motion and pose changes.
 //
 // An entry keeps only what cannot be recomputed: the old content of one pose, or copies of
-// removed poses, plus a snapshot of every link and time, which covers what the list
-// primitives do to other poses. Every record is made before the change it describes.
+// removed poses, plus the links and times of every pose, which cover what the list primitives
+// do to other poses. Links are kept as the differences from a list shared by the entries
+// around it, so an edit that leaves them alone costs no copy of them. Every record is made
+// before the change it describes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "editing/pose.h"
@@ -25,9 +29,20 @@ enum class HistoryKind : int32_t {
     LinksChanged = 4,
 };
 
+// The links and times of the motion at one moment: a shared list with the entries that
+// differ from it.
+struct StoredLinks {
+    std::shared_ptr<const std::vector<LinkTriple>> base;
+    std::vector<std::pair<int32_t, LinkTriple>> changes;  // (pose, its links), in pose order
+    int32_t count = 0;  // poses covered
+    int32_t currentIndex = 0;
+
+    LinkSnapshot Snapshot() const;
+};
+
 struct HistoryEntry {
     std::vector<Pose> poses;  // one for PoseChanged, the removed ones for PosesRemoved
-    LinkSnapshot links;       // the motion's links and times and current index at the time
+    StoredLinks links;        // the motion's links and times and current index at the time
     HistoryKind kind = HistoryKind::None;
     int index = 0;        // the changed pose, or the first inserted or removed one
     int lastOrCount = 0;  // PosesInserted: last inserted number; PosesRemoved: count
@@ -39,6 +54,8 @@ struct History {
     int undoCount = 0;
     std::array<HistoryEntry, kHistorySize> redo;  // stack; its top is redo[redoCount - 1]
     int redoCount = 0;
+    // The list the latest record's links were stored against.
+    std::shared_ptr<const std::vector<LinkTriple>> linkBase;
 };
 
 // Recording onto the undo ring. `mode` below 2 is a user command and empties the redo

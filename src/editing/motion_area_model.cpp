@@ -81,22 +81,37 @@ void MotionAreaModel::LayoutRow(PoseNode& node, int row) const {
     c.knobX = c.barX + (s.sliderWidth - 2 * halfKnob) * shownTime / kKnobTimeSpan;
 }
 
+int MotionAreaModel::RowTop(int row) const {
+    const int sh = skins_.sliderHeight;
+    return (sh / 3) * (row + 1) + sh * row;
+}
+
+int MotionAreaModel::BarX() const {
+    const int signalX = skins_.signalHalf() / 2;
+    const int numberX = 2 * signalX + skins_.signalHalf();
+    return numberX + 3 * skins_.digitWidth() + skins_.knobWidth / 2;
+}
+
+MotionAreaModel::RowRange MotionAreaModel::VisibleRows() const {
+    const int count = program_.editing.motion.count();
+    const int sh = skins_.sliderHeight;
+    const int stride = sh + sh / 3;
+    RowRange range{0, count};
+    if (stride > 0) {
+        // Rows are evenly spaced: the rows in view follow from the position alone. One row
+        // more on each side, then the exact test, so rounding can never drop a row.
+        range.first = std::clamp((pos_ - sh - sh / 3) / stride - 1, 0, count);
+        range.end = std::clamp((pos_ + page() - sh / 3) / stride + 2, range.first, count);
+    }
+    while (range.first < range.end && !RowVisible(range.first)) ++range.first;
+    while (range.end > range.first && !RowVisible(range.end - 1)) --range.end;
+    return range;
+}
+
 bool MotionAreaModel::Layout() {
     Motion& motion = program_.editing.motion;
     const int count = motion.count();
     const int current = motion.currentIndex;
-    for (int i = 0; i < count; ++i) {
-        PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
-        LayoutRow(node, i);
-        RowLayoutCache& c = node.layout;
-        c.needsRepaint = node.selected != c.drawnSelected || node.pose.time != c.drawnTime ||
-                         node.pose.nextPose != c.drawnNext || node.pose.breakPose != c.drawnBreak ||
-                         i == seenCurrent_ || i == current;
-        c.drawnSelected = node.selected;
-        c.drawnTime = node.pose.time;
-        c.drawnNext = node.pose.nextPose;
-        c.drawnBreak = node.pose.breakPose;
-    }
     if (count != seenCount_) {
         RequestMotionAreaLayout(program_);
         seenCount_ = count;
@@ -104,14 +119,15 @@ bool MotionAreaModel::Layout() {
 
     const int sh = skins_.sliderHeight;
     scrollMax_ = clientHeight_;
-    if (count > 0) scrollMax_ = std::max(scrollMax_, motion.nodes.back()->layout.top + sh + sh / 3);
+    if (count > 0) scrollMax_ = std::max(scrollMax_, RowTop(count - 1) + sh + sh / 3);
     const int before = pos_;
     pos_ = ClampPos(pos_);
 
     // A pose made current elsewhere (a command, playback following the board) brings its
     // row into view; scrolling by hand leaves the current pose where it is.
+    const int seen = seenCurrent_;
     if (current != seenCurrent_ && current >= 0 && current < count && clientHeight_ > 0) {
-        const int top = motion.nodes[static_cast<size_t>(current)]->layout.top;
+        const int top = RowTop(current);
         if (top < pos_) {
             pos_ = ClampPos(top - sh / 3);
         } else if (top + sh > pos_ + clientHeight_) {
@@ -119,6 +135,22 @@ bool MotionAreaModel::Layout() {
         }
     }
     seenCurrent_ = current;
+
+    // Only the rows in view are laid out and compared with what was drawn: a row comes into
+    // view only by scrolling or a new size, which draw everything.
+    const RowRange rows = VisibleRows();
+    for (int i = rows.first; i < rows.end; ++i) {
+        PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
+        LayoutRow(node, i);
+        RowLayoutCache& c = node.layout;
+        c.needsRepaint = node.selected != c.drawnSelected || node.pose.time != c.drawnTime ||
+                         node.pose.nextPose != c.drawnNext || node.pose.breakPose != c.drawnBreak ||
+                         i == seen || i == current;
+        c.drawnSelected = node.selected;
+        c.drawnTime = node.pose.time;
+        c.drawnNext = node.pose.nextPose;
+        c.drawnBreak = node.pose.breakPose;
+    }
     return pos_ != before;
 }
 
@@ -131,8 +163,8 @@ MotionPaintPlan MotionAreaModel::BeginPaint() {
     plan.full = TakeMotionAreaLayoutRequest(program_);
     if (Layout()) plan.full = true;
     Motion& motion = program_.editing.motion;
-    for (int i = 0; i < motion.count(); ++i) {
-        if (!RowVisible(i)) continue;
+    const RowRange rows = VisibleRows();
+    for (int i = rows.first; i < rows.end; ++i) {
         if (plan.full || motion.nodes[static_cast<size_t>(i)]->layout.needsRepaint) {
             plan.rows.push_back(i);
         }
@@ -141,15 +173,13 @@ MotionPaintPlan MotionAreaModel::BeginPaint() {
 }
 
 bool MotionAreaModel::RowVisible(int row) const {
-    const PoseNode* node = program_.editing.motion.node(row);
-    if (!node) return false;
-    const int top = node->layout.top;
+    if (row < 0 || row >= program_.editing.motion.count()) return false;
+    const int top = RowTop(row);
     return top + skins_.sliderHeight >= pos_ && top <= pos_ + page();
 }
 
 int MotionAreaModel::RowClientTop(int row) const {
-    const PoseNode* node = program_.editing.motion.node(row);
-    return node ? node->layout.top - pos_ : 0;
+    return program_.editing.motion.node(row) ? RowTop(row) - pos_ : 0;
 }
 
 void MotionAreaModel::Scroll(ScrollAction action, int trackPos) {
@@ -180,8 +210,8 @@ MotionHit MotionAreaModel::HitTest(int x, int y) const {
     const Motion& motion = program_.editing.motion;
     const MotionSkinSizes& s = skins_;
     const int yy = y + pos_;
-    for (int i = 0; i < motion.count(); ++i) {
-        if (!RowVisible(i)) continue;
+    const RowRange rows = VisibleRows();
+    for (int i = rows.first; i < rows.end; ++i) {
         const RowLayoutCache& c = motion.nodes[static_cast<size_t>(i)]->layout;
         const bool upper = yy >= c.top && yy < c.top + s.spinHeight / 2;
         const bool lower = yy >= c.top + s.spinHeight / 2 && yy <= c.top + s.spinHeight;
@@ -313,16 +343,17 @@ void MotionAreaModel::MouseMove(int x, int y, unsigned /*keys*/) {
 void MotionAreaModel::SelectBand(int x, int y) {
     Motion& motion = program_.editing.motion;
     if (motion.empty()) return;
-    const int barX = motion.nodes.front()->layout.barX;
+    const int barX = BarX();
     const int left = std::max(std::min(anchorX_, x), barX);
     const int right = std::min(std::max(anchorX_, x), barX + skins_.sliderWidth);
     const bool overBars = left < right;
     const int top = std::min(anchorY_, y) + pos_;
     const int bottom = std::max(anchorY_, y) + pos_;
-    for (auto& node : motion.nodes) {
-        const int rowTop = node->layout.top;
+    for (int i = 0; i < motion.count(); ++i) {
+        PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
+        const int rowTop = RowTop(i);
         const bool inside = overBars && rowTop + skins_.sliderHeight >= top && rowTop < bottom;
-        node->selected = (node->selected & ~1u) | (inside ? 1u : 0u);
+        node.selected = (node.selected & ~1u) | (inside ? 1u : 0u);
     }
 }
 
@@ -387,8 +418,8 @@ std::optional<BandRect> MotionAreaModel::band() const {
 std::u16string MotionAreaModel::TooltipText(int x, int y) const {
     const Motion& motion = program_.editing.motion;
     const int yy = y + pos_;
-    for (int i = 0; i < motion.count(); ++i) {
-        if (!RowVisible(i)) continue;
+    const RowRange rows = VisibleRows();
+    for (int i = rows.first; i < rows.end; ++i) {
         const PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
         const RowLayoutCache& c = node.layout;
         if (!InRange(yy, c.top, c.top + skins_.sliderHeight) ||

@@ -80,11 +80,12 @@ public:
     int clientWidth() const { return clientWidth_; }
     int clientHeight() const { return clientHeight_; }
 
-    // The start of a paint: takes the layout request, lays every row out and says what to
-    // draw. A change of the current pose scrolls its row into view (and draws everything).
+    // The start of a paint: takes the layout request, lays the rows in view out and says
+    // what to draw. A change of the current pose scrolls its row into view (and draws
+    // everything).
     MotionPaintPlan BeginPaint();
-    // The row layout and repaint flags of every row, the scroll range, the current index
-    // seen; true when the scroll position had to move (the paint must then be full).
+    // The scroll range, the current index seen, the row layout and repaint flags of the rows
+    // in view; true when the scroll position had to move (the paint must then be full).
     bool Layout();
     bool RowVisible(int row) const;
     // The row's top in client coordinates.
@@ -121,7 +122,17 @@ public:
     std::u16string TooltipText(int x, int y) const;
 
 private:
+    // Rows [first, end).
+    struct RowRange {
+        int first = 0;
+        int end = 0;
+    };
+
     void LayoutRow(PoseNode& node, int row) const;
+    // Every row has the same height, so where a row lies needs no pass over the motion.
+    int RowTop(int row) const;
+    int BarX() const;
+    RowRange VisibleRows() const;
     // The node being dragged or spun, when it is still the pose at that number (an edit
     // from the keyboard during a hold may have removed it); otherwise the hold ends.
     PoseNode* HeldNode();

@@ -1,6 +1,7 @@
 #include "files/motion_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <set>
 #include <system_error>
@@ -160,11 +161,6 @@ std::u16string WriteFailureReason(const std::error_code& error) {
     return FromUtf8(error ? error.message() : std::generic_category().message(EIO));
 }
 
-void AppendHex4(std::u16string& out, uint16_t value) {
-    static constexpr char16_t kDigits[] = u"0123456789abcdef";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
-}
-
 void AppendDecimal(std::u16string& out, long value) {
     if (value < 0) {
         out += u'-';
@@ -178,6 +174,66 @@ void AppendDecimal(std::u16string& out, long value) {
     } while (value != 0);
     while (n > 0) out += digits[--n];
 }
+
+// One pose line, composed through a pointer into a buffer that holds the longest line: a
+// long motion has hundreds of thousands of lines of 64 values each.
+class PoseLineWriter {
+public:
+    std::u16string_view Line(const Pose& pose, std::u16string_view voice,
+                             const std::array<bool, AXIS_COUNT>& inUse) {
+        buffer_.resize(kFixedPart + voice.size());
+        at_ = buffer_.data();
+        Put(u"_POSE:[");
+        Decimal(pose.time);
+        Put(u"]-[");
+        static constexpr char16_t kDigits[] = u"0123456789abcdef";
+        for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+            if (axis > 0) *at_++ = u',';
+            // The upper-case prefix records that the slider was not in use.
+            at_[0] = u'0';
+            at_[1] = inUse[axis] ? u'x' : u'X';
+            const auto v = static_cast<uint16_t>(pose.values[axis]);
+            at_[2] = kDigits[v >> 12];
+            at_[3] = kDigits[(v >> 8) & 0xF];
+            at_[4] = kDigits[(v >> 4) & 0xF];
+            at_[5] = kDigits[v & 0xF];
+            at_ += 6;
+        }
+        Put(u"]-[");
+        Decimal(pose.nextPose);
+        Put(u"]-[");
+        Decimal(pose.breakPose);
+        Put(u"]-[[");
+        Put(voice);
+        Put(u"]]\n");
+        return {buffer_.data(), static_cast<size_t>(at_ - buffer_.data())};
+    }
+
+private:
+    // Everything but the voice name: the keys and brackets, a time, two links, 64 values.
+    static constexpr size_t kFixedPart = 32 + 3 * 12 + 7 * AXIS_COUNT;
+
+    void Put(std::u16string_view text) {
+        std::copy(text.begin(), text.end(), at_);
+        at_ += text.size();
+    }
+    void Decimal(long value) {
+        if (value < 0) {
+            *at_++ = u'-';
+            value = -value;
+        }
+        char16_t digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0) *at_++ = digits[--n];
+    }
+
+    std::u16string buffer_;
+    char16_t* at_ = nullptr;
+};
 
 }  // namespace
 
@@ -232,41 +288,30 @@ void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& po
     AppendDecimal(text, AXIS_COUNT);
     text += u"]\n";
     TextWrite(file, text);
-
-    const auto& sliders = program.sliders.defs;
+    std::array<bool, AXIS_COUNT> inUse{};
+    for (int axis = 0; axis < AXIS_COUNT; ++axis) inUse[axis] = program.sliders.defs[axis].enabled();
     const int voiceAxis = VoiceAxis(program.rom);
+    PoseLineWriter writer;
     for (const auto& node : poses) {
         const Pose& pose = node->pose;
-        text.assign(u"_POSE:[");
-        AppendDecimal(text, pose.time);
-        text += u"]-[";
-        for (int axis = 0; axis < AXIS_COUNT; ++axis) {
-            if (axis > 0) text += u',';
-            // The upper-case prefix records that the slider was not in use.
-            text += sliders[axis].enabled() ? u"0x" : u"0X";
-            AppendHex4(text, static_cast<uint16_t>(pose.values[axis]));
-        }
-        text += u"]-[";
-        AppendDecimal(text, pose.nextPose);
-        text += u"]-[";
-        AppendDecimal(text, pose.breakPose);
-        text += u"]-[[";
+        std::u16string_view voice;
+        std::optional<std::u16string> named;
         if (pose.voiceName.empty()) {
             if (voiceAxis >= 0) {
-                text += GetVoiceName(program.modeVoice, pose.values[voiceAxis]).value_or(u"");
+                named = GetVoiceName(program.modeVoice, pose.values[voiceAxis]);
+                if (named) voice = *named;
             }
         } else if (FindVoiceNumber(program.modeVoice, pose.voiceName) > 0) {
-            text += pose.voiceName;
+            voice = pose.voiceName;
         }
-        text += u"]]\n";
-        TextWrite(file, text);
+        TextWrite(file, writer.Line(pose, voice, inUse));
     }
 }
 
 std::string MotionFileBytes(FilesContext& program, const PoseChain& poses) {
     TextFilePtr file = TextOpenMemory();
     WriteMotionPoses(program, file.get(), poses);
-    std::string bytes = file->bytes();
+    std::string bytes = file->TakeBytes();
     TextClose(std::move(file));
     return bytes;
 }
