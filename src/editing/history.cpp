@@ -108,8 +108,9 @@ LinkSnapshot StoredLinks::Snapshot() const {
     LinkSnapshot snapshot;
     snapshot.currentIndex = currentIndex;
     if (base) {
-        snapshot.links.assign(base->begin(),
-                              base->begin() + std::min<size_t>(base->size(), static_cast<size_t>(count)));
+        snapshot.links.assign(
+            base->begin(),
+            base->begin() + std::min<size_t>(base->size(), static_cast<size_t>(count)));
     }
     for (const auto& [pose, links] : changes) snapshot.links[static_cast<size_t>(pose)] = links;
     return snapshot;

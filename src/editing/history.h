@@ -34,7 +34,7 @@ enum class HistoryKind : int32_t {
 struct StoredLinks {
     std::shared_ptr<const std::vector<LinkTriple>> base;
     std::vector<std::pair<int32_t, LinkTriple>> changes;  // (pose, its links), in pose order
-    int32_t count = 0;  // poses covered
+    int32_t count = 0;                                    // poses covered
     int32_t currentIndex = 0;
 
     LinkSnapshot Snapshot() const;

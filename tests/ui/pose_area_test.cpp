@@ -100,6 +100,38 @@ private slots:
         QVERIFY(e.program.referencePoses.currentValid());
     }
 
+    // Texts are shaped once and kept until they change: after names, side texts, values
+    // and a font have changed, the repainted area shows exactly what a new area shows.
+    void textsRepaintedAfterChangesMatchANewArea() {
+        Editor e;
+        for (int axis : {kHead, 2, 3, kInverted}) {
+            SliderDef& def = e.program.sliders.defs[static_cast<size_t>(axis)];
+            def.flagsB |= kSliderShowName;
+            def.name = u"肩ピッチ";
+            def.upperText = u"上";
+            def.lowerText = u"下げる";
+        }
+        e.Paint();
+        SliderDef& head = e.program.sliders.defs[kHead];
+        head.name = u"首";
+        head.lowerText = u"左へ";
+        e.program.sliders.defs[2].font.weight = 700;
+        e.program.sliders.defs[3].flagsB &= ~kSliderShowName;
+        Pose pose = GetCurrentPose(e.program);
+        pose.values[kHead] = 4500;
+        pose.values[kInverted] = -7000;
+        ApplyPoseEdit(e.program, pose, 18, false);
+        RequestPoseAreaLayout(e.program);
+        e.Paint();
+
+        PoseArea fresh(e.program, nullptr);
+        fresh.resize(e.area->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.repaint();
+        QCOMPARE(e.area->backBuffer(), fresh.backBuffer());
+    }
+
     void knobDragLeavesOneHistoryEntryAndQueuesTime18() {
         Editor e;
         QCOMPARE(e.value(kHead), 0);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -204,14 +205,37 @@ void PoseArea::FillBackground(QPainter& painter, QRect viewRect, const Skins& sk
     painter.restore();
 }
 
-QRect PoseArea::DrawText(QPainter& painter, QPoint topLeft, const QString& text,
+const PoseArea::ShapedText& PoseArea::Shaped(int axis, TextSlot slot, std::u16string_view text,
+                                             const FontEntry& font) {
+    ShapedText& shaped = texts_[static_cast<size_t>(axis)][slot];
+    if (shaped.font == &font && shaped.text == text) return shaped;
+    shaped.text.assign(text);
+    shaped.font = &font;
+    shaped.runs.clear();
+    shaped.width = 0;
+    shaped.ascent = 0;
+    if (text.empty()) return shaped;
+    const QString string = ToQString(text);
+    shaped.width = font.metrics.horizontalAdvance(string);
+    // The glyphs as drawText would place them: one unwrapped line.
+    QTextLayout layout(string, font.font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid()) shaped.ascent = line.ascent();
+    shaped.runs = layout.glyphRuns();
+    return shaped;
+}
+
+QRect PoseArea::DrawText(QPainter& painter, QPoint topLeft, const ShapedText& text,
                          const FontEntry& font, const SliderDef& def) {
-    if (text.isEmpty()) return {};
-    const QRect box(topLeft, QSize(font.metrics.horizontalAdvance(text), font.metrics.height()));
+    if (text.text.empty()) return {};
+    const QRect box(topLeft, QSize(text.width, font.metrics.height()));
     painter.fillRect(box, ToQColor(def.textBackColor));
-    painter.setFont(font.font);
     painter.setPen(ToQColor(def.textColor));
-    painter.drawText(topLeft.x(), topLeft.y() + font.metrics.ascent(), text);
+    // The runs' glyphs stand on the line's baseline; drawText puts it at the font's ascent.
+    const QPointF origin(topLeft.x(), topLeft.y() + font.metrics.ascent() - text.ascent);
+    for (const QGlyphRun& run : text.runs) painter.drawGlyphRun(origin, run);
     return box;
 }
 
@@ -227,20 +251,22 @@ void PoseArea::DrawSlider(QPainter& painter, int axis, const Skins& skins) {
     QRect covered = row;
 
     DrawPart(painter, skins.bar, QRect(g.barX, g.barY, s.sliderWidth, s.sliderHeight), Part::Bar);
-    covered |= DrawText(painter, QPoint(def.x + s.spinWidth, def.y + s.sliderHeight / 2),
-                        ToQString(SliderValueText(program_, axis, value)), font, def);
+    covered |=
+        DrawText(painter, QPoint(def.x + s.spinWidth, def.y + s.sliderHeight / 2),
+                 Shaped(axis, kValueText, SliderValueText(program_, axis, value), font), font, def);
     if (def.flagsB & kSliderShowName) {
         covered |=
             DrawText(painter, QPoint(def.x, def.y - s.sliderHeight / 2 - font.metrics.height()),
-                     ToQString(def.name), font, def);
+                     Shaped(axis, kNameText, def.name, font), font, def);
     }
-    const QString right = ToQString(inverted ? def.lowerText : def.upperText);
-    const QString left = ToQString(inverted ? def.upperText : def.lowerText);
+    const ShapedText& right =
+        Shaped(axis, kRightText, inverted ? def.lowerText : def.upperText, font);
+    const ShapedText& left =
+        Shaped(axis, kLeftText, inverted ? def.upperText : def.lowerText, font);
     const int sideY = def.y - font.metrics.height() / 2;
     covered |=
         DrawText(painter, QPoint(def.x + s.spinWidth + s.sliderWidth, sideY), right, font, def);
-    covered |= DrawText(painter, QPoint(def.x - font.metrics.horizontalAdvance(left), sideY), left,
-                        font, def);
+    covered |= DrawText(painter, QPoint(def.x - left.width, sideY), left, font, def);
 
     const QRect spin(g.spinX, g.spinY, s.spinWidth, s.spinHeight);
     DrawPart(painter, skins.spin, spin, Part::Spin);
@@ -283,7 +309,10 @@ void PoseArea::DrawPoseArea(QPainter& painter) {
     const int offset = scrollY();
     if (full) {
         // Fonts the sliders no longer use pile up only as the slider dialog changes them.
-        if (fonts_.size() > AXIS_COUNT) fonts_.clear();
+        if (fonts_.size() > AXIS_COUNT) {
+            texts_ = {};  // their shaped texts point at them
+            fonts_.clear();
+        }
         FillBackground(painter, view, skins);
     }
 

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -14,6 +15,7 @@
 #include <array>
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "base/slider_defs.h"
 #include "editing/pose_area_model.h"
@@ -83,6 +85,18 @@ private:
         QFontMetrics metrics;
     };
 
+    // A slider text shaped once: its glyphs and width, kept until the text or font changes,
+    // so a repaint draws ready glyphs instead of laying the text out again.
+    struct ShapedText {
+        std::u16string text;
+        const FontEntry* font = nullptr;
+        int width = 0;
+        qreal ascent = 0;
+        QList<QGlyphRun> runs;
+    };
+    // The texts of one slider: its value, its name, the right and the left side text.
+    enum TextSlot { kValueText, kNameText, kRightText, kLeftText, kTextSlots };
+
     bool MakeBackBuffer(QSize size);
     QRect ClientRect() const;
     int scrollY() const;
@@ -90,7 +104,9 @@ private:
     void DrawPoseArea(QPainter& painter);
     void FillBackground(QPainter& painter, QRect viewRect, const Skins& skins) const;
     void DrawSlider(QPainter& painter, int axis, const Skins& skins);
-    QRect DrawText(QPainter& painter, QPoint topLeft, const QString& text, const FontEntry& font,
+    const ShapedText& Shaped(int axis, TextSlot slot, std::u16string_view text,
+                             const FontEntry& font);
+    QRect DrawText(QPainter& painter, QPoint topLeft, const ShapedText& text, const FontEntry& font,
                    const SliderDef& def);
     void UpdateScrollRange(int documentBottom);
     void SyncRepeatTimer();
@@ -108,6 +124,7 @@ private:
     std::optional<QRect> drawnBand_;
     // The fonts of the sliders; a deque, so an entry stays where it is while others join.
     std::deque<FontEntry> fonts_;
+    std::array<std::array<ShapedText, kTextSlots>, AXIS_COUNT> texts_{};
     QPoint lastTooltipPos_;
     WheelNotches wheel_;
 };
