@@ -64,19 +64,25 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
         return out;
     }
 
-    // Pass 1: the stream section; each entry's time now, its address in pass 2, the items'
-    // distances once every entry's place is known. The buffer is sized once and written
-    // through a pointer: this loop runs once per pose of motions of many thousand poses.
+    // One pass writes each pose's entry, its items and its value block (the blocks follow
+    // the stream section, whose size is known now); the items' distances follow once every
+    // entry's place is known. The buffer is sized once and written through pointers: this
+    // runs once per pose of motions of many thousand poses.
     std::vector<uint8_t>& bytes = out.bytes;
     bytes.resize(total);
     out.entryOffsets.resize(count);
     uint8_t* const start = bytes.data();
     uint8_t* at = start;
+    uint8_t* block = start + streamSize;
     std::vector<PendingItem> items;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i, block += blockSize) {
         const Pose& pose = poses[i]->pose;
         out.entryOffsets[i] = static_cast<uint32_t>(at - start);
+        const uint32_t address = base + static_cast<uint32_t>(block - start);
         at[0] = MotionTimeByte(pose.time, percent);
+        at[1] = static_cast<uint8_t>(address);
+        at[2] = static_cast<uint8_t>(address >> 8);
+        at[3] = static_cast<uint8_t>(address >> 16);
         at += kEntrySize;
         const int self = static_cast<int>(i);
         if (Names(pose.breakPose, count)) {
@@ -90,6 +96,18 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
             items.push_back({static_cast<size_t>(at - start), self, pose.nextPose});
             at[0] = kJumpItem;
             at += kItemSize;
+        }
+        block[0] = 0;
+        block[1] = static_cast<uint8_t>(axes);
+        // Values go out little-endian, which on a little-endian host is their own memory.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(block + 2, pose.values.data(), 2 * static_cast<size_t>(axes));
+        } else {
+            for (int a = 0; a < axes; ++a) {
+                const auto value = static_cast<uint16_t>(pose.values[a]);
+                block[2 + 2 * a] = static_cast<uint8_t>(value);
+                block[3 + 2 * a] = static_cast<uint8_t>(value >> 8);
+            }
         }
     }
     *at++ = kEndItem;
@@ -107,28 +125,6 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
             return out;
         }
         Put16(bytes, item.offset + 1, static_cast<uint16_t>(distance));
-    }
-
-    // Pass 2: the value blocks, each entry pointing at its own. Values go out little-endian,
-    // which on a little-endian host is their own memory.
-    for (size_t i = 0; i < count; ++i, at += blockSize) {
-        const uint32_t address = base + static_cast<uint32_t>(at - start);
-        uint8_t* entry = start + out.entryOffsets[i];
-        entry[1] = static_cast<uint8_t>(address);
-        entry[2] = static_cast<uint8_t>(address >> 8);
-        entry[3] = static_cast<uint8_t>(address >> 16);
-        at[0] = 0;
-        at[1] = static_cast<uint8_t>(axes);
-        const auto& values = poses[i]->pose.values;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(at + 2, values.data(), 2 * static_cast<size_t>(axes));
-        } else {
-            for (int a = 0; a < axes; ++a) {
-                const auto value = static_cast<uint16_t>(values[a]);
-                at[2 + 2 * a] = static_cast<uint8_t>(value);
-                at[3 + 2 * a] = static_cast<uint8_t>(value >> 8);
-            }
-        }
     }
     return out;
 }
