@@ -202,7 +202,10 @@ void BM_SaveFloor(benchmark::State& state) {
     }
     const std::filesystem::path target = s.folder / "floor.txt";
     for (auto _ : state) {
-        FormatFloor(s.poses, bytes);
+        // A fresh buffer each time, as a save has to fill new memory.
+        std::string fresh;
+        FormatFloor(s.poses, fresh);
+        bytes.swap(fresh);
         if (!WriteOnce(target, bytes)) state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
@@ -221,8 +224,11 @@ void BM_FormatFloor(benchmark::State& state) {
     Setup& s = Shared(static_cast<int>(state.range(0)));
     std::string bytes;
     for (auto _ : state) {
-        FormatFloor(s.poses, bytes);
-        benchmark::DoNotOptimize(bytes.data());
+        // A fresh buffer each time, as MotionFileBytes has to fill new memory.
+        std::string fresh;
+        FormatFloor(s.poses, fresh);
+        benchmark::DoNotOptimize(fresh.data());
+        bytes.swap(fresh);
     }
     if (bytes != s.bytes) state.SkipWithError("the floor's formatting differs from the file");
 }

@@ -144,25 +144,36 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
 void TextWrite(TextFile* file, std::u16string_view text) {
     if (!file || !file->writing_ || file->closed_) return;
     std::string& d = file->data_;
-    // The output grows once per call, then is written through a pointer.
-    const size_t lineEnds = static_cast<size_t>(std::count(text.begin(), text.end(), u'\n'));
-    const size_t old = d.size();
-    d.resize(old + 2 * (text.size() + lineEnds));
-    char* at = d.data() + old;
-    for (char16_t c : text) {
-        if (c == u'\n') {
-            at[0] = '\r';
-            at[1] = '\0';
-            at += 2;
+    // The text between line ends is appended as it stands (UTF-16LE is the host's own
+    // order), byte by byte only on a big-endian host.
+    auto append = [&d](std::u16string_view part) {
+        if constexpr (std::endian::native == std::endian::little) {
+            d.append(reinterpret_cast<const char*>(part.data()), 2 * part.size());
+        } else {
+            for (char16_t c : part) {
+                d += static_cast<char>(c & 0xFF);
+                d += static_cast<char>(c >> 8);
+            }
         }
-        at[0] = static_cast<char>(c & 0xFF);
-        at[1] = static_cast<char>(c >> 8);
-        at += 2;
+    };
+    for (size_t from = 0; from < text.size();) {
+        const size_t lf = text.find(u'\n', from);
+        if (lf == std::u16string_view::npos) {
+            append(text.substr(from));
+            break;
+        }
+        append(text.substr(from, lf - from));
+        d.append("\r\0\n\0", 4);
+        from = lf + 1;
     }
     if (!file->toMemory_ && d.size() >= kFlushSize) {
         if (!file->failed_ && !file->out_.Write(d)) file->failed_ = true;
         d.clear();
     }
+}
+
+void TextReserve(TextFile* file, size_t bytes) {
+    if (file && file->writing_ && file->toMemory_) file->data_.reserve(bytes);
 }
 
 int TextClose(TextFilePtr file) {

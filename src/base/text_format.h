@@ -44,6 +44,7 @@ private:
     friend std::unique_ptr<TextFile> TextOpenMemory();
     friend size_t TextReadLine(std::u16string&, size_t, TextFile*);
     friend void TextWrite(TextFile*, std::u16string_view);
+    friend void TextReserve(TextFile*, size_t);
     friend int TextClose(std::unique_ptr<TextFile>, std::error_code&);
     TextFile() = default;
     bool Commit();
@@ -78,6 +79,8 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file);
 
 // Writes text as UTF-16LE with a CR put before every LF.
 void TextWrite(TextFile* file, std::u16string_view text);
+// A memory writer makes room for this many bytes at once (a file writer flushes as it goes).
+void TextReserve(TextFile* file, size_t bytes);
 
 // Closes the file: 0 on success, -1 when anything failed (a write, the flush, the rename).
 // A writer's old file stays untouched on failure.

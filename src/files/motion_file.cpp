@@ -310,6 +310,8 @@ void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& po
 
 std::string MotionFileBytes(FilesContext& program, const PoseChain& poses) {
     TextFilePtr file = TextOpenMemory();
+    // A pose line is some 460 characters, two bytes each, without its voice name.
+    TextReserve(file.get(), 256 + poses.size() * 2 * 480);
     WriteMotionPoses(program, file.get(), poses);
     std::string bytes = file->TakeBytes();
     TextClose(std::move(file));
