@@ -71,32 +71,48 @@ void BM_CommandInTheMiddle(benchmark::State& state) {
     }
 }
 
+void EditPose(Program& program, int poses, int i) {
+    SelectPose(program, (i * 7) % poses, 0, -2);
+    Pose pose = GetCurrentPose(program);
+    pose.values[i % AXIS_COUNT] = static_cast<int16_t>(-i);
+    if (i % 10 == 0) pose.time = static_cast<uint16_t>(pose.time + 1);
+    ApplyPoseEdit(program, pose, 18, true);
+}
+
 void EditPoses(Program& program, int poses) {
-    for (int i = 0; i < kUndoSteps; ++i) {
-        SelectPose(program, (i * 7) % poses, 0, -2);
-        Pose pose = GetCurrentPose(program);
-        pose.values[i % AXIS_COUNT] = static_cast<int16_t>(-i);
-        if (i % 10 == 0) pose.time = static_cast<uint16_t>(pose.time + 1);
-        ApplyPoseEdit(program, pose, 18, true);
-    }
+    for (int i = 0; i < kUndoSteps; ++i) EditPose(program, poses, i);
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// The heap the ring holds after 500 edits ("held"), and what each entry after the first
+// adds ("per_entry"); against what the edits changed: one pose's old content each plus the
+// link entry of each changed time ("changed", "per_entry_changed"). The ring's newest entry
+// always holds every pose's links, as the edit it records comes after it: "changed_and_newest"
+// adds that list to what changed.
 void BM_UndoMemory(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     Editor editor(n);
     size_t held = 0;
+    double perEntry = 0;
     for (auto _ : state) {
         ClearHistory(editor.program);
         const size_t before = HeapInUse();
-        EditPoses(editor.program, n);
+        EditPose(editor.program, n, 0);
+        const size_t first = HeapInUse();
+        for (int i = 1; i < kUndoSteps; ++i) EditPose(editor.program, n, i);
         held = HeapInUse() - before;
+        perEntry = static_cast<double>(HeapInUse() - first) / (kUndoSteps - 1);
     }
     if (editor.program.editing.history.undoCount != kUndoSteps) state.SkipWithError("lost");
-    state.counters["held"] = static_cast<double>(held);
-    state.counters["changed"] =
+    const double changed =
         static_cast<double>(kUndoSteps * sizeof(Pose) + (kUndoSteps / 10) * sizeof(LinkTriple));
+    state.counters["held"] = static_cast<double>(held);
+    state.counters["changed"] = changed;
+    state.counters["changed_and_newest"] =
+        changed + static_cast<double>(static_cast<size_t>(n) * sizeof(LinkTriple));
+    state.counters["per_entry"] = perEntry;
+    state.counters["per_entry_changed"] = changed / kUndoSteps;
 }
 
 // 500 undos and 500 redos per iteration.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "editing/editing_context.h"
 #include "editing/motion.h"
+#include "editing/editing_context.h"
 
 namespace pelvano {
 
@@ -15,52 +15,67 @@ constexpr int kUndoSendTime = 36;
 
 History& HistoryOf(EditingContext& program) { return program.editing.history; }
 
-// The links as differences from the list the last record used; a new shared list once more
-// than this share of the poses differ from it.
-constexpr size_t kChangesPerBase = 16;
-
-StoredLinks StoreLinks(EditingContext& program) {
-    History& h = HistoryOf(program);
-    LinkSnapshot now = TakeLinkSnapshot(program);
-    StoredLinks stored;
-    stored.count = static_cast<int32_t>(now.links.size());
-    stored.currentIndex = now.currentIndex;
-    if (h.linkBase && h.linkBase->size() == now.links.size()) {
-        const std::vector<LinkTriple>& base = *h.linkBase;
-        const size_t limit = now.links.size() / kChangesPerBase;
-        bool fits = true;
-        for (size_t i = 0; i < base.size() && fits; ++i) {
-            if (base[i] == now.links[i]) continue;
-            fits = stored.changes.size() < limit;
-            if (fits) stored.changes.emplace_back(static_cast<int32_t>(i), now.links[i]);
+// An entry that held every pose's links keeps only where they differ from `newer`'s.
+void KeepDifferences(StoredLinks& older, const std::vector<LinkTriple>& newer) {
+    std::vector<std::pair<int32_t, LinkTriple>> changes;
+    for (size_t i = 0; i < older.links.size(); ++i) {
+        if (i >= newer.size() || older.links[i] != newer[i]) {
+            changes.emplace_back(static_cast<int32_t>(i), older.links[i]);
         }
-        if (fits) {
-            stored.base = h.linkBase;
-            stored.changes.shrink_to_fit();
-            return stored;
-        }
-        stored.changes.clear();
     }
-    h.linkBase = std::make_shared<const std::vector<LinkTriple>>(std::move(now.links));
-    stored.base = h.linkBase;
-    return stored;
+    older.changes = std::move(changes);
+    older.links = std::vector<LinkTriple>();  // {} would keep the capacity
+    older.whole = false;
 }
 
-// Replaces (and so frees) whatever the slot held.
-void Fill(EditingContext& program, HistoryEntry& slot, HistoryKind kind, int index, int lastOrCount,
-          std::vector<Pose> poses) {
+// The other way: the entry's links again in full, from those of the entry after it.
+void MakeWhole(StoredLinks& older, const std::vector<LinkTriple>& newer) {
+    std::vector<LinkTriple> links(
+        newer.begin(), newer.begin() + std::min(newer.size(), static_cast<size_t>(older.count)));
+    links.resize(static_cast<size_t>(older.count));
+    for (const auto& [pose, triple] : older.changes) links[static_cast<size_t>(pose)] = triple;
+    older.links = std::move(links);
+    older.changes = std::vector<std::pair<int32_t, LinkTriple>>();
+    older.whole = true;
+}
+
+// Replaces (and so frees) whatever the slot held. `previous` is the entry that was the
+// newest of the same stack: it now keeps only its differences from this one.
+void Fill(EditingContext& program, HistoryEntry& slot, HistoryEntry* previous, HistoryKind kind, int index,
+          int lastOrCount, std::vector<Pose> poses) {
+    LinkSnapshot now = TakeLinkSnapshot(program);
+    if (previous) {
+        // A slot filled again before its stack grew: the previous entry differs from the
+        // links the slot held until now.
+        if (!previous->links.whole && slot.links.whole)
+            MakeWhole(previous->links, slot.links.links);
+        if (previous->links.whole) KeepDifferences(previous->links, now.links);
+    }
     slot = HistoryEntry{};
     slot.kind = kind;
     slot.index = index;
     slot.lastOrCount = lastOrCount;
     slot.poses = std::move(poses);
-    slot.links = StoreLinks(program);
+    slot.links.whole = true;
+    slot.links.count = static_cast<int32_t>(now.links.size());
+    slot.links.currentIndex = now.currentIndex;
+    slot.links.links = std::move(now.links);
 }
 
-void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCount,
-            std::vector<Pose> poses, int mode) {
+HistoryEntry* NewestUndo(History& h) {
+    return h.undoCount > 0 ? &h.undo[(h.write + kHistorySize - 1) % kHistorySize] : nullptr;
+}
+
+HistoryEntry* NewestRedo(History& h) {
+    return h.redoCount > 0 ? &h.redo[h.redoCount - 1] : nullptr;
+}
+
+void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCount, std::vector<Pose> poses,
+            int mode) {
     History& h = HistoryOf(program);
-    Fill(program, h.undo[h.write], kind, index, lastOrCount, std::move(poses));
+    // A full ring drops its oldest entry, which no other entry needs.
+    HistoryEntry* previous = NewestUndo(h);
+    Fill(program, h.undo[h.write], previous, kind, index, lastOrCount, std::move(poses));
     h.write = (h.write + 1) % kHistorySize;
     if (mode < 2) ClearRedo(program);
     h.undoCount = std::min(h.undoCount + 1, kHistorySize);
@@ -73,7 +88,7 @@ void PushRedo(EditingContext& program, HistoryKind kind, int index, int lastOrCo
               std::vector<Pose> poses) {
     History& h = HistoryOf(program);
     if (h.redoCount >= kHistorySize) return;
-    Fill(program, h.redo[h.redoCount], kind, index, lastOrCount, std::move(poses));
+    Fill(program, h.redo[h.redoCount], NewestRedo(h), kind, index, lastOrCount, std::move(poses));
 }
 
 std::vector<Pose> CopyPoses(const Motion& motion, int first, int count) {
@@ -99,22 +114,13 @@ void ResendCurrentPose(EditingContext& program) {
 }
 
 void Restore(EditingContext& program, const HistoryEntry& e) {
-    ApplyLinkSnapshot(program, e.links.Snapshot(), e.links.currentIndex);
+    LinkSnapshot snapshot;
+    snapshot.links = e.links.links;
+    snapshot.currentIndex = e.links.currentIndex;
+    ApplyLinkSnapshot(program, snapshot, e.links.currentIndex);
 }
 
 }  // namespace
-
-LinkSnapshot StoredLinks::Snapshot() const {
-    LinkSnapshot snapshot;
-    snapshot.currentIndex = currentIndex;
-    if (base) {
-        snapshot.links.assign(
-            base->begin(),
-            base->begin() + std::min<size_t>(base->size(), static_cast<size_t>(count)));
-    }
-    for (const auto& [pose, links] : changes) snapshot.links[static_cast<size_t>(pose)] = links;
-    return snapshot;
-}
 
 void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose, int mode) {
     Record(program, HistoryKind::PoseChanged, poseNumber, 0, {oldPose}, mode);
@@ -155,8 +161,12 @@ void Undo(EditingContext& program) {
     History& h = HistoryOf(program);
     if (h.undoCount == 0) return;
     h.write = (h.write + kHistorySize - 1) % kHistorySize;
-    // The slot is dead once undone; taking it frees its blocks now.
+    // The slot is dead once undone; taking it frees its blocks now. The entry before it
+    // becomes the newest and gets its links in full again.
     const HistoryEntry e = std::exchange(h.undo[h.write], HistoryEntry{});
+    if (h.undoCount > 1) {
+        MakeWhole(h.undo[(h.write + kHistorySize - 1) % kHistorySize].links, e.links.links);
+    }
     Motion& motion = program.editing.motion;
     switch (e.kind) {
         case HistoryKind::PoseChanged: {
@@ -193,6 +203,7 @@ void Redo(EditingContext& program) {
     if (h.redoCount == 0) return;
     --h.redoCount;
     const HistoryEntry e = std::exchange(h.redo[h.redoCount], HistoryEntry{});
+    if (h.redoCount > 0) MakeWhole(h.redo[h.redoCount - 1].links, e.links.links);
     Motion& motion = program.editing.motion;
     switch (e.kind) {
         case HistoryKind::PoseChanged: {
@@ -240,7 +251,6 @@ void ClearHistory(EditingContext& program) {
     History& h = HistoryOf(program);
     for (HistoryEntry& slot : h.undo) slot = HistoryEntry{};
     ClearRedo(program);
-    h.linkBase.reset();
     h.write = 0;
     h.undoCount = 0;
     UpdateUndoRedoCommands(program);

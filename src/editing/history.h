@@ -2,14 +2,13 @@
 //
 // An entry keeps only what cannot be recomputed: the old content of one pose, or copies of
 // removed poses, plus the links and times of every pose, which cover what the list primitives
-// do to other poses. Links are kept as the differences from a list shared by the entries
-// around it, so an edit that leaves them alone costs no copy of them. Every record is made
-// before the change it describes.
+// do to other poses. Only the newest entry of the ring and of the redo stack holds every
+// pose's links; each older one holds where its links differ from the entry after it, so an
+// entry costs what its edit changed. Every record is made before the change it describes.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,15 +28,14 @@ enum class HistoryKind : int32_t {
     LinksChanged = 4,
 };
 
-// The links and times of the motion at one moment: a shared list with the entries that
-// differ from it.
+// The links and times of the motion at one moment: all of them (the newest entry of its
+// stack) or the poses whose links differ from the next newer entry's.
 struct StoredLinks {
-    std::shared_ptr<const std::vector<LinkTriple>> base;
-    std::vector<std::pair<int32_t, LinkTriple>> changes;  // (pose, its links), in pose order
+    bool whole = false;
+    std::vector<LinkTriple> links;                        // whole: every pose's
+    std::vector<std::pair<int32_t, LinkTriple>> changes;  // else: (pose, its links)
     int32_t count = 0;                                    // poses covered
     int32_t currentIndex = 0;
-
-    LinkSnapshot Snapshot() const;
 };
 
 struct HistoryEntry {
@@ -54,8 +52,6 @@ struct History {
     int undoCount = 0;
     std::array<HistoryEntry, kHistorySize> redo;  // stack; its top is redo[redoCount - 1]
     int redoCount = 0;
-    // The list the latest record's links were stored against.
-    std::shared_ptr<const std::vector<LinkTriple>> linkBase;
 };
 
 // Recording onto the undo ring. `mode` below 2 is a user command and empties the redo

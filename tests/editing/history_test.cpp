@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "editing/motion_edit.h"
 #include "editing/pose_edit.h"
@@ -234,6 +235,67 @@ TEST_F(HistoryTest, The501stChangePushesOutTheOldest) {
     for (int i = 2; i <= 501; ++i) Redo(program);
     EXPECT_EQ(State(), states[501]);
     EXPECT_FALSE(CanRedo(program));
+}
+
+// Edits that change the motion's length and its links, undone and redone in any order:
+// each undo and redo lands on the exact motion it stood at, as older entries keep only where
+// their links differ from the entry after them.
+TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
+    std::mt19937 random(14);
+    std::vector<MotionState> done{State()};  // back() is the motion now
+    std::vector<MotionState> undone;         // what redo brings back, top last
+    for (int step = 0; step < 600; ++step) {
+        const unsigned what = random() % 8;
+        if (what < 2 && CanUndo(program)) {
+            Undo(program);
+            undone.push_back(done.back());
+            done.pop_back();
+            ASSERT_EQ(State(), done.back()) << "undo at step " << step;
+            continue;
+        }
+        if (what < 4 && CanRedo(program)) {
+            Redo(program);
+            done.push_back(undone.back());
+            undone.pop_back();
+            ASSERT_EQ(State(), done.back()) << "redo at step " << step;
+            continue;
+        }
+        // Choosing a pose is not recorded: the motion before the edit is the one chosen on.
+        SelectPose(program, static_cast<int>(random() % motion().count()), 0, 0);
+        done.back() = State();
+        const int entries = program.editing.history.undoCount;
+        switch (random() % 4) {
+            case 0:
+                SplitPose(program);
+                break;
+            case 1:
+                if (motion().count() > 3) DeletePose(program);
+                break;
+            case 2: {
+                RecordLinkChange(program, 1);
+                const auto count = static_cast<unsigned>(motion().count());
+                Pose& pose = motion().nodes[random() % count]->pose;
+                pose.time = static_cast<uint16_t>(1 + (pose.time + 1 + random() % 200) % 239);
+                motion().nodes[random() % count]->pose.nextPose =
+                    static_cast<int16_t>(random() % count);
+                break;
+            }
+            default: {
+                Pose pose = Current();
+                pose.values[9] = static_cast<int16_t>(pose.values[9] + 1 + random() % 50);
+                ApplyPoseEdit(program, pose, 18, true);
+                break;
+            }
+        }
+        if (program.editing.history.undoCount == entries) continue;
+        done.push_back(State());
+        undone.clear();
+    }
+    while (CanUndo(program)) {
+        Undo(program);
+        done.pop_back();
+        ASSERT_EQ(State(), done.back());
+    }
 }
 
 TEST_F(HistoryTest, ANewChangeDropsTheRedoStack) {
