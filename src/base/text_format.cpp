@@ -1,6 +1,7 @@
 #include "base/text_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -287,21 +288,27 @@ double ParseReal(std::u16string_view text) {
     return value;
 }
 
+namespace {
+
+// Each character's digit value in ParseHex4: 0-9, then a-z and A-Z from 10 on (as the
+// files were always read), anything else 0.
+constexpr std::array<uint8_t, 128> kHexDigits = [] {
+    std::array<uint8_t, 128> digits{};
+    for (int c = '0'; c <= '9'; ++c) digits[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'z'; ++c) digits[c] = static_cast<uint8_t>(10 + c - 'a');
+    for (int c = 'A'; c <= 'Z'; ++c) digits[c] = static_cast<uint8_t>(10 + c - 'A');
+    return digits;
+}();
+
+}  // namespace
+
 uint16_t ParseHex4(std::u16string_view text) {
     if (text.size() < 4) return 0;
     unsigned result = 0;
     for (size_t k = 0; k < 4; ++k) {
-        char16_t c = text[k];
+        const char16_t c = text[k];
         if (c == u'\0') return 0;
-        unsigned d = 0;
-        if (c >= u'0' && c <= u'9') {
-            d = c - u'0';
-        } else if (c >= u'a' && c <= u'z') {
-            d = 10 + (c - u'a');
-        } else if (c >= u'A' && c <= u'Z') {
-            d = 10 + (c - u'A');
-        }
-        result = result * 16 + d;
+        result = result * 16 + (c < 128 ? kHexDigits[c] : 0u);
     }
     return static_cast<uint16_t>(result);
 }

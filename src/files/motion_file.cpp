@@ -60,7 +60,7 @@ public:
     std::unique_ptr<PoseNode> ReadPose(std::u16string_view line, size_t keyPos) {
         auto node = std::make_unique<PoseNode>();
         Pose& pose = node->pose;
-        std::u16string field;
+        std::u16string& field = field_;  // kept from line to line: no allocation per pose
         size_t pos = TakeField(line, keyPos, field);
         pose.time = static_cast<uint16_t>(ParseInt(field));
         pos = TakeField(line, pos, field);
@@ -152,6 +152,7 @@ private:
     DisabledSliderPolicy policy_;
     int voiceAxis_;
     int valueCount_ = 0;
+    std::u16string field_;
     std::set<std::u16string> warnedNames_;
 };
 
