@@ -32,7 +32,8 @@ public:
     TextFile& operator=(const TextFile&) = delete;
 
     bool writing() const { return writing_; }
-    // For files opened with TextOpenMemory: the bytes written so far.
+    // For files opened with TextOpenMemory: the bytes written so far; for a reader, the
+    // whole file.
     const std::string& bytes() const { return data_; }
     // The same, taken out of a memory writer (which keeps nothing).
     std::string TakeBytes() { return std::move(data_); }

@@ -7,6 +7,7 @@
 #include "base/text_format.h"
 #include "board/board_context.h"
 #include "board/motion_encoding.h"
+#include "fileio/read_file.h"
 #include "files/motion_file.h"
 
 namespace pelvano {
@@ -17,9 +18,9 @@ void Warn(BoardContext& program, int id, std::initializer_list<FormatArg> args) 
     ShowMessage(program, id, MsgIcon::Warning, MsgButtons::Ok, args, MsgOwner::Current);
 }
 
-bool LoadContent(const std::filesystem::path& projectFolder, SwitchContent& content) {
-    TextFilePtr in = OpenScriptFile(projectFolder, content.path);
-    if (!in) return false;
+// Reads the script or map from the bytes of its file, read once for the kind check too.
+bool LoadContent(std::string bytes, SwitchContent& content) {
+    TextFilePtr in = TextOpenBytes(std::move(bytes));
     if (content.kind == kScriptAutoDemo) {
         AutoDemoScript script;
         ReadAutoDemoScriptFrom(*in, script);
@@ -85,11 +86,10 @@ void MotionCollector::Collect(std::u16string_view scriptPath, std::u16string_vie
 std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(std::u16string_view scriptPath,
                                                                    std::u16string_view motionPath) {
     const std::filesystem::path file = Key(motionPath);
-    std::error_code ec;
+    // One open and read: only a regular file within the limit.
     TextFilePtr in;
-    if (std::filesystem::is_regular_file(file, ec) &&
-        std::filesystem::file_size(file, ec) <= kRomMotionFileLimit && !ec) {
-        in = TextOpen(file, "r");
+    if (std::optional<std::string> bytes = fileio::ReadFileBytes(file, kRomMotionFileLimit)) {
+        in = TextOpenBytes(std::move(*bytes));
     }
     MotionHeader header = MotionHeader::Missing;
     if (in) {
@@ -125,9 +125,11 @@ std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
         const bool knownKind = entry.kind == kScriptAutoDemo || entry.kind == kScriptOperationMap;
         int fileKind = kScriptUnknown;
         bool opened = false;
+        std::string bytes;
         if (knownKind) {
             if (TextFilePtr in = OpenScriptFile(projectFolder, entry.path)) {
                 opened = true;
+                bytes = in->bytes();  // a reader holds its whole file
                 fileKind = DetectScriptKindFrom(*in);
                 TextClose(std::move(in));
             }
@@ -137,7 +139,7 @@ std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
             Warn(program, kMsgScriptNotOpened, {entry.path});
         } else if (!knownKind || fileKind != entry.kind) {
             Warn(program, kMsgScriptUnsupported, {entry.path});
-        } else if (!LoadContent(projectFolder, content)) {
+        } else if (!LoadContent(std::move(bytes), content)) {
             Warn(program, kMsgScriptNotOpened, {entry.path});
         }
         if (!content.script && !content.map) {
