@@ -120,22 +120,32 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Transport> MakeSocketTransport(const std::string& where,
-                                               std::chrono::milliseconds connectTimeout) {
-    sockaddr_storage storage{};
+namespace {
+
+// The socket address a board setting names; false with the reason when it names none.
+bool ParseBoardAddress(const std::string& where, sockaddr_storage& storage, socklen_t& length,
+                       std::string& why) {
+    storage = {};
     if (where.rfind("unix:", 0) == 0) {
         const std::string path = where.substr(5);
         auto* address = reinterpret_cast<sockaddr_un*>(&storage);
-        if (path.empty() || path.size() >= sizeof(address->sun_path)) return nullptr;
+        if (path.empty() || path.size() >= sizeof(address->sun_path)) {
+            why = "the socket path after \"unix:\" is empty or longer than " +
+                  std::to_string(sizeof(address->sun_path) - 1) + " bytes";
+            return false;
+        }
         address->sun_family = AF_UNIX;
         std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-        return std::make_unique<SocketTransport>(AF_UNIX, storage, sizeof(sockaddr_un),
-                                                 connectTimeout);
+        length = sizeof(sockaddr_un);
+        return true;
     }
     if (where.rfind("tcp:", 0) == 0) {
         const std::string rest = where.substr(4);
         const std::size_t colon = rest.rfind(':');
-        if (colon == std::string::npos) return nullptr;
+        if (colon == std::string::npos) {
+            why = "expected tcp:127.0.0.1:PORT";
+            return false;
+        }
         std::string host = rest.substr(0, colon);
         if (host == "localhost") host = "127.0.0.1";
         unsigned port = 0;
@@ -144,20 +154,45 @@ std::unique_ptr<Transport> MakeSocketTransport(const std::string& where,
             std::from_chars(portText.data(), portText.data() + portText.size(), port);
         if (error != std::errc() || end != portText.data() + portText.size() || port == 0 ||
             port > 65535) {
-            return nullptr;
+            why = "the port must be a number from 1 to 65535";
+            return false;
         }
         auto* address = reinterpret_cast<sockaddr_in*>(&storage);
         address->sin_family = AF_INET;
         address->sin_port = htons(static_cast<std::uint16_t>(port));
-        // The link never leaves this machine: only 127.0.0.0/8 is accepted.
-        if (::inet_pton(AF_INET, host.c_str(), &address->sin_addr) != 1 ||
-            (ntohl(address->sin_addr.s_addr) >> 24) != 127) {
-            return nullptr;
+        if (::inet_pton(AF_INET, host.c_str(), &address->sin_addr) != 1) {
+            why = "\"" + host + "\" is no IPv4 address";
+            return false;
         }
-        return std::make_unique<SocketTransport>(AF_INET, storage, sizeof(sockaddr_in),
-                                                 connectTimeout);
+        // The link never leaves this machine: only 127.0.0.0/8 is accepted.
+        if ((ntohl(address->sin_addr.s_addr) >> 24) != 127) {
+            why = "only loopback addresses (127.x.x.x) are used";
+            return false;
+        }
+        length = sizeof(sockaddr_in);
+        return true;
     }
-    return nullptr;
+    why = "expected embedded, unix:PATH or tcp:127.0.0.1:PORT";
+    return false;
+}
+
+}  // namespace
+
+std::string BoardSettingProblem(const std::string& where) {
+    if (where == "embedded") return {};
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    std::string why;
+    return ParseBoardAddress(where, storage, length, why) ? std::string() : why;
+}
+
+std::unique_ptr<Transport> MakeSocketTransport(const std::string& where,
+                                               std::chrono::milliseconds connectTimeout) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    std::string why;
+    if (!ParseBoardAddress(where, storage, length, why)) return nullptr;
+    return std::make_unique<SocketTransport>(storage.ss_family, storage, length, connectTimeout);
 }
 
 }  // namespace tq

@@ -71,6 +71,10 @@ struct TqOptions {
     static TqOptions FromEnvironment();
 };
 
+// Why a board setting ("embedded", "unix:PATH", "tcp:127.0.0.1:PORT") names no board, for
+// messages; empty when it names one.
+std::string BoardSettingProblem(const std::string& where);
+
 class Transport;
 class FrameDecoder;
 class FlashStore;

@@ -29,6 +29,8 @@ constexpr int kMsgVoiceNotFound = 349;
 constexpr int kMsgVoiceUnused = 350;
 constexpr int kMsgDisabledSliders = 351;
 constexpr int kMsgSaveFailed = 900;
+// "'%s': %d links point past pose 32767, the last one a link can name; they now point there."
+constexpr int kMsgLinksClipped = 983;
 
 constexpr size_t kHeaderLineLimit = 1024;
 
@@ -66,14 +68,24 @@ public:
         pos = TakeField(line, pos, field);
         ReadValues(field, pose);
         pos = TakeField(line, pos, field);
-        pose.nextPose = ClampToInt16(ParseInt(field));
+        pose.nextPose = Link(ParseInt(field), false);
         pos = TakeField(line, pos, field);
-        pose.breakPose = ClampToInt16(ParseInt(field));
+        pose.breakPose = Link(ParseInt(field), true);
         if (voiceAxis_ >= 0) ReadVoice(line, pos, pose);
+        ++poseIndex_;
         return node;
     }
 
+    const std::vector<ClippedLink>& clipped() const { return clipped_; }
+
 private:
+    int16_t Link(int32_t value, bool breakLink) {
+        // Every negative link means "none", however far below; only a link past the last
+        // pose number changes what it names.
+        if (value > INT16_MAX) clipped_.push_back({poseIndex_, breakLink, value});
+        return ClampToInt16(value);
+    }
+
     void ReadValues(std::u16string_view text, Pose& pose) {
         const auto& sliders = program_.sliders.defs;
         size_t start = 0;
@@ -151,6 +163,8 @@ private:
     std::u16string shownPath_;
     DisabledSliderPolicy policy_;
     int voiceAxis_;
+    int poseIndex_ = 0;
+    std::vector<ClippedLink> clipped_;
     int valueCount_ = 0;
     std::u16string field_;
     std::set<std::u16string> warnedNames_;
@@ -258,7 +272,8 @@ MotionHeader CheckMotionHeader(TextFile* file) {
 }
 
 PoseChain ReadMotionPoses(FilesContext& program, TextFile* file, MsgOwner owner,
-                          const std::filesystem::path& shownPath) {
+                          const std::filesystem::path& shownPath,
+                          std::vector<ClippedLink>* clipped) {
     PoseLineReader reader(program, owner, shownPath);
     PoseChain poses;
     std::u16string line;
@@ -268,6 +283,12 @@ PoseChain ReadMotionPoses(FilesContext& program, TextFile* file, MsgOwner owner,
         const size_t poseKey = FindKey(line, u"_POSE:");
         if (poseKey != std::u16string::npos) poses.push_back(reader.ReadPose(line, poseKey));
     }
+    if (!reader.clipped().empty()) {
+        ShowMessage(program, kMsgLinksClipped, MsgIcon::Warning, MsgButtons::Ok,
+                    {PathToText(shownPath), static_cast<long long>(reader.clipped().size())},
+                    owner);
+    }
+    if (clipped) *clipped = reader.clipped();
     ApplyVoiceNumbers(program, poses);
     return poses;
 }

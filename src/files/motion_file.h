@@ -34,8 +34,17 @@ MotionHeader CheckMotionHeader(TextFile* file);
 // Reads the pose lines of a file that passed CheckMotionHeader. Values are clamped to the
 // sliders' current ranges; links are kept as read. Warnings name `shownPath` and are owned
 // by `owner`. The question of message 351 comes at most once per call.
+//
+// A link beyond what a pose number can hold (32767) is clipped to it: message 983 says so
+// once per file, and `clipped` (when given) lists every such link with the value read.
+struct ClippedLink {
+    int pose = 0;
+    bool breakLink = false;  // else the next link
+    int32_t value = 0;       // as the file gave it
+};
 PoseChain ReadMotionPoses(FilesContext& program, TextFile* file, MsgOwner owner,
-                          const std::filesystem::path& shownPath);
+                          const std::filesystem::path& shownPath,
+                          std::vector<ClippedLink>* clipped = nullptr);
 
 // The header test and the pose lines over a file's bytes (tests, fuzzing, the CLI).
 // Nothing when the header does not pass; `header` receives the result of the test.

@@ -111,6 +111,29 @@ TEST_F(BoardFailureCli, ABoardSilentAfterTheGreetingFailsEveryCommand) {
     EXPECT_EQ(ReadBytes(settings), before);
 }
 
+// A board setting that names no board says which setting and why; one that names a board
+// nobody serves says that no board answered there.
+TEST_F(BoardFailureCli, ABadBoardSettingIsNamedWithItsReason) {
+    struct Case {
+        std::string setting;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"usb:0", "names no board: expected embedded, unix:PATH or tcp:127.0.0.1:PORT"},
+        {"tcp:192.168.1.5:4000", "names no board: only loopback addresses"},
+        {"tcp:127.0.0.1:http", "names no board: the port must be a number"},
+        {"unix:", "names no board: the socket path"},
+        {"unix:" + (dir / "nobody.sock").string(), "no board answered on unix:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ::setenv("PELVANO_BOARD", c.setting.c_str(), 1);
+        const CliResult r = RunCli("board status");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(LastLine(r.err).find(c.reason), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(BoardFailureCli, ASettingsReadThatTimesOutWritesNothing) {
     StartBoard("drop=0.6");
     const fs::path file = dir / "tavo_rom.ini";

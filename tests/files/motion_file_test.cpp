@@ -546,6 +546,27 @@ TEST_F(MotionCommandTest, FailedWriteKeepsNameAndModifiedMarkAndSaysWhy) {
     EXPECT_FALSE(reason.empty());
 }
 
+// A link past pose 32767 cannot be held: it is clipped, once said per file, and listed.
+TEST_F(MotionFileTest, LinksPastTheLastPoseNumberAreClippedAndReported) {
+    std::vector<ClippedLink> clipped;
+    TextFilePtr file = TextOpenBytes(
+        Utf16File(std::string(kHeader) + PoseLine(10, Tokens(), 40000, -1) +
+                  PoseLine(10, Tokens(), -70000, 99999) + PoseLine(10, Tokens(), 0, 32767)));
+    ASSERT_EQ(CheckMotionHeader(file.get()), MotionHeader::Valid);
+    PoseChain poses = ReadMotionPoses(program, file.get(), MsgOwner::None, "big.txt", &clipped);
+    ASSERT_EQ(poses.size(), 3u);
+    EXPECT_EQ(poses[0]->pose.nextPose, 32767);
+    EXPECT_EQ(poses[1]->pose.nextPose, -32768);
+    EXPECT_EQ(poses[1]->pose.breakPose, 32767);
+    ASSERT_EQ(clipped.size(), 2u);
+    EXPECT_EQ(clipped[0].pose, 0);
+    EXPECT_FALSE(clipped[0].breakLink);
+    EXPECT_EQ(clipped[0].value, 40000);
+    EXPECT_EQ(clipped[1].pose, 1);
+    EXPECT_TRUE(clipped[1].breakLink);
+    EXPECT_EQ(CountMessages(983), 1);
+}
+
 // The reason is the system's own for the step that failed, not a generic input/output error:
 // a file size limit stands in for a full disk (both fail the write itself).
 TEST_F(MotionCommandTest, FailedWriteReasonIsTheFailingStepsOwn) {

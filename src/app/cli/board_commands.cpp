@@ -16,6 +16,7 @@
 #include "board/board_memory.h"
 #include "board/board_settings.h"
 #include "shell/program.h"
+#include "tqlib/tqlib.h"
 
 namespace pelvano::cli {
 
@@ -27,6 +28,18 @@ using nlohmann::json;
 std::string BoardSetting() {
     const char* board = std::getenv("PELVANO_BOARD");
     return board && *board ? board : "embedded";
+}
+
+// Why no board was found: a setting that names none, or a board that did not answer.
+void ExplainNoBoard() {
+    const std::string setting = BoardSetting();
+    const std::string problem = tq::BoardSettingProblem(setting);
+    if (!problem.empty()) {
+        std::cerr << "pelvano-cli: PELVANO_BOARD=" << setting << " names no board: " << problem
+                  << "\n";
+    } else {
+        std::cerr << "pelvano-cli: no board answered on " << setting << "\n";
+    }
 }
 
 // A session on the board for one command: the link open and wanted, closed at the end.
@@ -41,7 +54,7 @@ public:
             if (const int problem = LinkProblemMessage(board, detail); problem != 0) {
                 ShowMessage(program_, problem, MsgIcon::Error, MsgButtons::Ok, {detail});
             } else {
-                std::cerr << "pelvano-cli: no board answered on " << BoardSetting() << "\n";
+                ExplainNoBoard();
             }
         }
     }

@@ -83,6 +83,7 @@ struct ReadResult {
     bool opened = false;
     MotionHeader header = MotionHeader::Missing;
     std::optional<PoseChain> poses;  // when the header passed
+    std::vector<ClippedLink> clipped;
 };
 
 // Reads a motion file as the editor's open command does, without touching the edited motion.
@@ -96,7 +97,7 @@ ReadResult ReadMotion(Program& program, const fs::path& path) {
     result.opened = true;
     result.header = CheckMotionHeader(file.get());
     if (result.header == MotionHeader::Valid) {
-        result.poses = ReadMotionPoses(program, file.get(), MsgOwner::None, path);
+        result.poses = ReadMotionPoses(program, file.get(), MsgOwner::None, path, &result.clipped);
     } else {
         std::cerr << "error: " << path.string() << ": motion format " << HeaderWord(result.header)
                   << "\n";
@@ -158,15 +159,24 @@ int Check(const std::string& file, int loops) {
             dangling.push_back({{"pose", i}, {"link", "break"}, {"target", pose.breakPose}});
         }
     }
+    // Links clipped on reading point at pose 32767, which may be the pose itself.
+    json clipped = json::array();
+    for (const ClippedLink& c : read.clipped) {
+        clipped.push_back({{"pose", c.pose},
+                           {"link", c.breakLink ? "break" : "next"},
+                           {"read", c.value},
+                           {"target", INT16_MAX}});
+    }
     const bool mayLoop = MayLoopForever(links);
     const std::optional<int> end = PredictEndPose(links, loops);
     out["poseCount"] = count;
     out["danglingLinks"] = dangling;
+    out["clippedLinks"] = clipped;
     out["mayLoopForever"] = mayLoop;
     out["loops"] = loops;
     out["endPose"] = end ? json(*end) : json(nullptr);
     std::cout << out.dump(2) << "\n";
-    return count > 0 && dangling.empty() && !mayLoop ? 0 : 1;
+    return count > 0 && dangling.empty() && clipped.empty() && !mayLoop ? 0 : 1;
 }
 
 json TableJson(const OldMotionConversion& table) {
