@@ -165,6 +165,12 @@ private slots:
         QCOMPARE(combo->itemText(2), QStringLiteral("CN1-3:左肘"));
         QCOMPARE(dialog.editor().working().servoOutputs[2].base, 23000);
 
+        // "サーボモータON/OFF" sends the main window's servo command.
+        Click(dialog, "servoPowerButton");
+        QTRY_COMPARE(s.PeekU16(board::kServoPower), 1);
+        Click(dialog, "servoPowerButton");
+        QTRY_COMPARE(s.PeekU16(board::kServoPower), 0);
+
         // Closing drops what was not applied and remembers page, output and place.
         dialog.move(150, 90);
         dialog.reject();
