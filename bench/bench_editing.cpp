@@ -51,7 +51,7 @@ struct Editor {
             chain.push_back(MakeNode(pose));
         }
         InstallMotion(program, std::move(chain));
-        SelectPose(program, poses / 2, 0, -2);
+        SelectPose(program, poses / 2, SelectHow::Number, SendMode::NoSend);
         ClearHistory(program);
     }
 };
@@ -66,13 +66,13 @@ void BM_CommandInTheMiddle(benchmark::State& state) {
         state.PauseTiming();
         Undo(editor.program);
         ClearRedo(editor.program);
-        SelectPose(editor.program, n / 2, 0, -2);
+        SelectPose(editor.program, n / 2, SelectHow::Number, SendMode::NoSend);
         state.ResumeTiming();
     }
 }
 
 void EditPose(Program& program, int poses, int i) {
-    SelectPose(program, (i * 7) % poses, 0, -2);
+    SelectPose(program, (i * 7) % poses, SelectHow::Number, SendMode::NoSend);
     Pose pose = GetCurrentPose(program);
     pose.values[i % AXIS_COUNT] = static_cast<int16_t>(-i);
     if (i % 10 == 0) pose.time = static_cast<uint16_t>(pose.time + 1);

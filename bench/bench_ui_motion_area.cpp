@@ -50,7 +50,7 @@ struct Editor : HumanoidProgram {
         ClearHistory(program);
         for (int i = poses / 2 - 10; i < poses / 2; ++i)
             program.editing.motion.nodes[i]->selected = 1;
-        SelectPose(program, poses / 2, 0, -2);
+        SelectPose(program, poses / 2, SelectHow::Number, SendMode::NoSend);
         area = std::make_unique<MotionArea>(program, nullptr);
         area->resize(kAreaSize);
         area->show();

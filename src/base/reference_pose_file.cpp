@@ -1,6 +1,7 @@
 #include "base/reference_pose_file.h"
 
 #include "base/base_context.h"
+#include "base/command_ids.h"
 #include "base/paths.h"
 #include "base/project_file.h"
 #include "base/text.h"
@@ -120,13 +121,13 @@ MenuEntries BuildReferencePoseMenu(BaseContext& program) {
     const ReferencePoseList& list = program.referencePoses;
     MenuEntries items;
     if (!list.entries[0].inUse) {
-        items.push_back({kReferencePoseCommand, std::u16string(program.ResString(106)), true});
+        items.push_back({kCmdReferencePoseFirst, std::u16string(program.ResString(106)), true});
         return items;
     }
     for (int i = 0; i < kReferencePoseCount; ++i) {
         if (!list.entries[i].inUse) continue;
         items.push_back(
-            {kReferencePoseCommand + i, list.entries[i].name, false, i == list.current});
+            {kCmdReferencePoseFirst + i, list.entries[i].name, false, i == list.current});
     }
     return items;
 }

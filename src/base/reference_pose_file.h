@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/command_ids.h"
 #include "base/menu_entry.h"
 #include "base/reference_poses.h"
 #include "base/text_format.h"
@@ -11,8 +12,7 @@ namespace pelvano {
 
 class BaseContext;
 
-// Command id of reference pose i is kReferencePoseCommand + i.
-inline constexpr int kReferencePoseCommand = 40095;
+// Command id of reference pose i is kCmdReferencePoseFirst + i.
 
 // Reads the project's reference-pose file (its DEFPOSINI: name, resolved against the
 // project folder). The list is cleared first, so a failure leaves it empty.

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "board/board_context.h"

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "base/message_ids.h"
 #include "board/board_state.h"
 #include "board/memory_map.h"
 
@@ -27,12 +28,6 @@ struct MemRange {
 };
 
 // Messages of the transaction layer.
-inline constexpr int kMsgLinkTimeout = 110;
-inline constexpr int kMsgClearFlashState = 291;
-inline constexpr int kMsgWaitFlashState = 292;
-inline constexpr int kMsgWriteExec = 293;
-inline constexpr int kMsgBoardInUse = 906;
-inline constexpr int kMsgBoardFlashFile = 907;
 
 // Opens the board link (tqOpen with the board's four values); false when no board answered.
 bool OpenLink(BoardState& board);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/numeric_text.h"
 #include "base/text.h"
@@ -214,7 +215,7 @@ std::optional<SettingsFieldError> CpuSettingsEditor::SelectServo(int output,
 CpuSettingsEditor::ApplyOutcome CpuSettingsEditor::Apply(const BasicPageForm& basic,
                                                          const ServoPageForm& servo) {
     ApplyOutcome outcome;
-    if (ShowMessage(program_, kMsgConfirmApply, MsgIcon::Question, MsgButtons::YesNo, {},
+    if (ShowMessage(program_, kMsgApply, MsgIcon::Question, MsgButtons::YesNo, {},
                     MsgOwner::Current) != MsgAnswer::Yes) {
         return outcome;
     }

@@ -8,27 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/rom_settings.h"
 
 namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgConfirmApply = 109;
-inline constexpr int kMsgServoBaseRange = 154;
-inline constexpr int kMsgServoCoefficientRange = 155;
-inline constexpr int kMsgServoLimitRange = 156;
-inline constexpr int kMsgServoNotNumeric = 157;
-inline constexpr int kMsgRomParameterNotNumeric = 158;
-inline constexpr int kMsgVoltageRange = 159;
-inline constexpr int kMsgMasterClockRange = 160;
-inline constexpr int kMsgPwmFormula = 177;
-inline constexpr int kMsgXFormula = 178;
-inline constexpr int kMsgFirmwareTooOld = 345;
-inline constexpr int kMsgTabBasic = 163;
-inline constexpr int kMsgTabServos = 164;
-inline constexpr int kMsgTabDevices = 165;
-inline constexpr int kMsgInterpolationFirst = 149;  // 149-153: the five interpolation types
 inline constexpr int kInterpolationTypes = 5;
 
 inline constexpr int kSettingsPages = 3;

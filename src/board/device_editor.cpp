@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/numeric_text.h"
 #include "base/text.h"
@@ -204,8 +205,8 @@ std::optional<DeviceFieldError> DeviceDetailEditor::Commit(const AnalogForm& for
         const std::pair<const std::u16string*, DeviceField::Kind> fields[] = {
             {&form.offsets[c], DeviceField::Offset}, {&form.gains[c], DeviceField::Gain}};
         for (const auto& [text, kind] : fields) {
-            if (!Numeric(*text)) return Fail(kMsgParameterNotNumeric, {kind, c});
-            if (!InWord(ParseInt(*text))) return Fail(kMsgParameterRange, {kind, c});
+            if (!Numeric(*text)) return Fail(kMsgNotANumber, {kind, c});
+            if (!InWord(ParseInt(*text))) return Fail(kMsgOutOfRange, {kind, c});
         }
         SetAnalogChannel(
             next, c,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/rom_settings.h"
 #include "board/devices.h"
 
@@ -15,20 +16,6 @@ namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgDeviceBusMissing = 294;
-inline constexpr int kMsgParameterNotNumeric = 175;
-inline constexpr int kMsgParameterRange = 176;
-inline constexpr int kMsgLedNotNumeric = 337;
-inline constexpr int kMsgLedRange = 338;
-inline constexpr int kMsgLedLimitRange = 339;
-inline constexpr int kMsgLedLimitsReversed = 340;
-inline constexpr int kMsgDeviceAppliedToRam = 344;
-inline constexpr int kMsgConnectionOk = 360;
-inline constexpr int kMsgConnectionNg = 361;
-inline constexpr int kMsgLiveReadFailed = 940;  // ours: the board did not answer the read
-inline constexpr int kMsgColumnType = 170;
-inline constexpr int kMsgColumnBus = 172;
-inline constexpr int kMsgColumnStatus = 173;
 
 // One row of the device list: type text, "0x%02x", "%d".
 struct DeviceListRow {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/message_ids.h"
+
 namespace pelvano {
 
 namespace {

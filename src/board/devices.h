@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "base/message_ids.h"
 #include "base/rom_settings.h"
 
 namespace pelvano {
@@ -36,9 +37,6 @@ std::optional<DeviceTypeInfo> FindDeviceType(uint16_t type);
 // The list text of a type: its message, or message 336 for an unknown type.
 int DeviceTypeMessage(uint16_t type);
 
-inline constexpr int kMsgUndefinedDevice = 336;
-inline constexpr int kMsgDeviceNotSupported = 208;
-inline constexpr int kMsgDeviceRamFull = 346;
 
 // Status variables the detail dialogs offer.
 inline constexpr int kStatusVariableMin = 128;

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/text.h"

@@ -8,22 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "base/message_ids.h"
 #include "base/rom_settings.h"
 
 namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgFirmwareFileTitle = 327;
-inline constexpr int kMsgFirmwareNotOpened = 328;
-inline constexpr int kMsgFirmwareFailed = 330;
-inline constexpr int kMsgFirmwareQuestion = 331;
-inline constexpr int kMsgFirmwareDone = 332;
-inline constexpr int kMsgFirmwareWriting = 333;
-inline constexpr int kMsgFirmwareRestarting = 334;
-inline constexpr int kMsgFirmwareErasing = 335;
 // "The board restarted with the firmware it had before (%s): it did not take the image."
-inline constexpr int kMsgFirmwareKeptOld = 982;
 
 // The restart wait: this many attempts to open the board, a second apart.
 inline constexpr int kRestartAttempts = 16;

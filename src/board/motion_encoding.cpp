@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "board/board_context.h"
 

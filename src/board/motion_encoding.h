@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "editing/motion.h"
 
 namespace pelvano {
@@ -27,8 +28,6 @@ inline constexpr size_t kMotionEncodingLimit = 1u << 20;
 }  // namespace board
 
 // Messages of our own for a motion the board format cannot hold.
-inline constexpr int kMsgJumpTooFar = 902;
-inline constexpr int kMsgMotionTooLarge = 903;
 
 enum class EncodeResult {
     Encoded,

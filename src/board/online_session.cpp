@@ -1,5 +1,6 @@
 #include "board/online_session.h"
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "board/board_context.h"
 #include "board/board_memory.h"

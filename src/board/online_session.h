@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "base/message_ids.h"
 #include "board/status_model.h"
 #include "board/worker_thread.h"
 
@@ -16,9 +17,6 @@ namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgConnectFailed = 8;
-inline constexpr int kMsgCommFailed = 12;
-inline constexpr int kMsgNameMismatch = 241;
 
 // Times the connection thread and its callers use; tests shorten them.
 struct OnlineTiming {

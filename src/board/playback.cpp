@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "board/board_context.h"
 #include "board/board_memory.h"
@@ -34,7 +35,7 @@ void OnUi(BoardContext& program, const std::function<void()>& work) {
 }
 
 void Select(BoardContext& program, int index) {
-    OnUi(program, [&] { SelectPose(program, index, 0, 1); });
+    OnUi(program, [&] { SelectPose(program, index, SelectHow::Number, SendMode::Override); });
 }
 
 bool WriteRange(BoardState& board, MemRange range) {
@@ -215,8 +216,12 @@ void StopPlaybackAndWait(BoardContext& program) {
     program.playback.worker().Join(program.host());
 }
 
-bool StepToNextPose(BoardContext& program) { return SelectPose(program, 0, 2, 1); }
+bool StepToNextPose(BoardContext& program) {
+    return SelectPose(program, 0, SelectHow::Next, SendMode::Override);
+}
 
-bool StepToBreakPose(BoardContext& program) { return SelectPose(program, 0, 3, 1); }
+bool StepToBreakPose(BoardContext& program) {
+    return SelectPose(program, 0, SelectHow::BreakOrNext, SendMode::Override);
+}
 
 }  // namespace pelvano

@@ -5,14 +5,13 @@
 
 #include <atomic>
 
+#include "base/message_ids.h"
 #include "board/worker_thread.h"
 
 namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgMayLoopForever = 36;
-inline constexpr int kMsgMotionWriteFailed = 261;
 
 class PlaybackSession {
 public:

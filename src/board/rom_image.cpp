@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "board/board_context.h"

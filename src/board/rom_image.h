@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/mode_voice_table.h"
 #include "base/rom_settings.h"
 
@@ -50,8 +51,6 @@ inline constexpr uint8_t kMapRowAccept = 0x80;
 inline constexpr uint8_t kMapRowInterrupt = 0x40;
 }  // namespace board
 
-inline constexpr int kMsgTooManyDevices = 228;
-inline constexpr int kMsgRomOverflow = 348;
 
 struct RomMotionPlace {
     std::u16string path;

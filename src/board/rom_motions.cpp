@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/text_format.h"
@@ -94,7 +95,7 @@ std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(std::u16strin
     MotionHeader header = MotionHeader::Missing;
     if (in) {
         header = CheckMotionHeader(in.get());
-        if (header == MotionHeader::Missing) Warn(program_, kMsgMotionNoFormat, {});
+        if (header == MotionHeader::Missing) Warn(program_, kMsgNoFormat, {});
         if (header == MotionHeader::Unsupported) Warn(program_, kMsgMotionUnsupported, {});
     }
     if (!in || header != MotionHeader::Valid) {

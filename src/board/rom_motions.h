@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/mode_voice_table.h"
 #include "files/auto_demo_script.h"
 #include "files/operation_map.h"
@@ -20,11 +21,6 @@ namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgMotionNoFormat = 69;
-inline constexpr int kMsgMotionUnsupported = 134;
-inline constexpr int kMsgMotionNotFound = 223;
-inline constexpr int kMsgScriptUnsupported = 224;
-inline constexpr int kMsgScriptNotOpened = 270;
 
 // Motion files larger than this are not read for the ROM: the settings area holds 64 KB.
 inline constexpr uintmax_t kRomMotionFileLimit = 64u << 20;

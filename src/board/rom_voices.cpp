@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "board/board_context.h"
@@ -45,7 +46,7 @@ VoiceBlock BuildVoiceBlock(BoardContext& program, const ModeVoiceTable& table,
         if (!info) {
             Warn(program, kMsgRomVoiceMissing, {voice.path});
         } else if (!info->supported) {
-            Warn(program, kMsgRomVoiceUnsupported, {voice.path});
+            Warn(program, kMsgUnsupportedVoice, {voice.path});
         } else if (block.size + info->size < kVoiceBlockLimit) {
             block.sizes[i] = static_cast<uint32_t>(info->size);
         } else {

@@ -7,15 +7,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/mode_voice_table.h"
 
 namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgRomVoiceMissing = 225;
-inline constexpr int kMsgRomVoicesTooLarge = 265;
-inline constexpr int kMsgRomVoiceUnsupported = 321;
 
 // The table at the start of the area: the count and one address per voice.
 inline constexpr uint32_t kVoiceTableBytes = 4 + 4 * kVoiceCount;

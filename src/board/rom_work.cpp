@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "board/board_context.h"
 #include "board/board_memory.h"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 
+#include "base/message_ids.h"
 #include "board/board_state.h"
 
 namespace pelvano {
@@ -13,7 +14,6 @@ namespace pelvano {
 class BoardContext;
 class WorkerThread;
 
-inline constexpr int kMsgBoardNotFound = 274;
 
 // Where a worker is: opening the link and reading the board (a cancel then ends the run at
 // once), writing, or cancelled before it wrote anything.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/text.h"

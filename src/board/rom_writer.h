@@ -4,6 +4,7 @@
 // is offline; the settings and the table are saved into the project afterwards.
 #pragma once
 
+#include "base/message_ids.h"
 #include "board/board_memory.h"
 #include "files/rom_write_request.h"
 
@@ -11,20 +12,7 @@ namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgRomWriteDone = 263;
-inline constexpr int kMsgRomWriteAborted = 268;
-inline constexpr int kMsgExpandingSwitches = 218;
-inline constexpr int kMsgWritingSwitches = 220;
-inline constexpr int kMsgErasingRom = 227;
-inline constexpr int kMsgWritingVoices = 266;
-inline constexpr int kMsgReadingBoard = 301;
-inline constexpr int kMsgOtherRobotName = 300;
-inline constexpr int kMsgStartTimedOut = 355;
-inline constexpr int kMsgSaveFailed = 901;
-inline constexpr int kMsgVerifyDiffers = 1000;
-inline constexpr int kMsgVerifyUnread = 1001;
 // "'%s' lies outside the project folder: write it all the same?" (the project names it).
-inline constexpr int kMsgWriteOutsideProject = 980;
 
 // Runs one write behind the progress dialog (148) and waits for it: 1 when the write
 // completed, else 0. User-interface thread.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "board/board_context.h"
 #include "board/board_memory.h"

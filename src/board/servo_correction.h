@@ -4,17 +4,13 @@
 
 #include <cstdint>
 
+#include "base/message_ids.h"
 #include "base/rom_settings.h"
 
 namespace pelvano {
 
 class BoardContext;
 
-inline constexpr int kMsgNoReferencePose = 144;
-inline constexpr int kMsgConfirmCorrection = 39;
-inline constexpr int kMsgServosOffForSafety = 70;
-inline constexpr int kMsgAppliedToRam = 258;
-inline constexpr int kMsgNotAppliedToRam = 259;
 
 // The base that makes `reference` (the values of variables v0, v1, v2 in the reference pose)
 // produce the output that `live` (their values on the board now) produces with `output`.

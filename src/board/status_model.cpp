@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/resources.h"
 #include "base/text.h"
@@ -14,9 +15,6 @@ namespace {
 constexpr int kBarMax = 400;
 constexpr int kBarScale = 16384;
 
-constexpr int kMsgGamePad = 198;
-constexpr int kMsgPadrix = 199;
-constexpr int kMsgNoController = 200;
 
 constexpr uint32_t kGamePad = 1;
 constexpr uint32_t kPadrix = 2;

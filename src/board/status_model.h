@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "board/board_state.h"
 
 namespace pelvano {
@@ -20,7 +21,6 @@ class ResourceModule;
 inline constexpr int kStatusWindowWidth = 472;
 inline constexpr int kStatusWindowHeight = 200;
 inline constexpr int kStatusRefreshMs = 33;
-inline constexpr int kMsgNotOnline = 9;
 
 // The running flag of the one status window.
 struct StatusWindowState {

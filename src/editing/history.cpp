@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "editing/motion.h"
 #include "editing/editing_context.h"
+#include "editing/motion.h"
 
 namespace pelvano {
 
@@ -70,14 +70,14 @@ HistoryEntry* NewestRedo(History& h) {
     return h.redoCount > 0 ? &h.redo[h.redoCount - 1] : nullptr;
 }
 
-void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCount, std::vector<Pose> poses,
-            int mode) {
+void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCount,
+            std::vector<Pose> poses, HistoryMode mode) {
     History& h = HistoryOf(program);
     // A full ring drops its oldest entry, which no other entry needs.
     HistoryEntry* previous = NewestUndo(h);
     Fill(program, h.undo[h.write], previous, kind, index, lastOrCount, std::move(poses));
     h.write = (h.write + 1) % kHistorySize;
-    if (mode < 2) ClearRedo(program);
+    if (mode != HistoryMode::RecordRedo) ClearRedo(program);
     h.undoCount = std::min(h.undoCount + 1, kHistorySize);
     UpdateUndoRedoCommands(program);
     SetStateFlags(program, kStateModified, true);
@@ -122,20 +122,21 @@ void Restore(EditingContext& program, const HistoryEntry& e) {
 
 }  // namespace
 
-void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose, int mode) {
+void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
+                      HistoryMode mode) {
     Record(program, HistoryKind::PoseChanged, poseNumber, 0, {oldPose}, mode);
 }
 
-void RecordInsertion(EditingContext& program, int first, int last, int mode) {
+void RecordInsertion(EditingContext& program, int first, int last, HistoryMode mode) {
     Record(program, HistoryKind::PosesInserted, first, last, {}, mode);
 }
 
-void RecordRemoval(EditingContext& program, int first, int count, int mode) {
+void RecordRemoval(EditingContext& program, int first, int count, HistoryMode mode) {
     Record(program, HistoryKind::PosesRemoved, first, count,
            CopyPoses(program.editing.motion, first, count), mode);
 }
 
-void RecordLinkChange(EditingContext& program, int mode) {
+void RecordLinkChange(EditingContext& program, HistoryMode mode) {
     Record(program, HistoryKind::LinksChanged, 0, 0, {}, mode);
 }
 
@@ -178,11 +179,11 @@ void Undo(EditingContext& program) {
             break;
         }
         case HistoryKind::PosesInserted:
-            RemovePoses(program, e.index, e.lastOrCount, 0);
+            RemovePoses(program, e.index, e.lastOrCount, HistoryMode::PushRedo);
             Restore(program, e);
             break;
         case HistoryKind::PosesRemoved:
-            InsertPoses(program, ChainOf(e.poses), e.index, -1);
+            InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::PushRedo);
             Restore(program, e);
             break;
         case HistoryKind::LinksChanged:
@@ -209,7 +210,7 @@ void Redo(EditingContext& program) {
         case HistoryKind::PoseChanged: {
             PoseNode* node = motion.node(e.index);
             if (node && !e.poses.empty()) {
-                RecordPoseChange(program, e.index, node->pose, 2);
+                RecordPoseChange(program, e.index, node->pose, HistoryMode::RecordRedo);
                 node->pose = e.poses.front();
             }
             Restore(program, e);
@@ -217,15 +218,15 @@ void Redo(EditingContext& program) {
             break;
         }
         case HistoryKind::PosesInserted:
-            RemovePoses(program, e.index, e.lastOrCount, 2);
+            RemovePoses(program, e.index, e.lastOrCount, HistoryMode::RecordRedo);
             Restore(program, e);
             break;
         case HistoryKind::PosesRemoved:
-            InsertPoses(program, ChainOf(e.poses), e.index, 2);
+            InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::RecordRedo);
             Restore(program, e);
             break;
         case HistoryKind::LinksChanged:
-            RecordLinkChange(program, 2);
+            RecordLinkChange(program, HistoryMode::RecordRedo);
             Restore(program, e);
             break;
         case HistoryKind::None:

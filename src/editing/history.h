@@ -16,6 +16,19 @@
 
 namespace pelvano {
 
+// How an edit reaches the undo history (the numbers are the documented codes).
+enum class HistoryMode : int {
+    None = 0,        // nothing is recorded
+    Record = 1,      // a user's edit: recorded, and the redo stack cleared
+    RecordRedo = 2,  // a redo replayed: recorded, the redo stack kept
+    PushRedo = -1,   // an undo replayed: the inverse goes onto the redo stack
+};
+
+// Whether the mode records the edit on the undo stack.
+inline bool Records(HistoryMode mode) {
+    return mode == HistoryMode::Record || mode == HistoryMode::RecordRedo;
+}
+
 class EditingContext;
 
 inline constexpr int kHistorySize = 500;
@@ -54,13 +67,15 @@ struct History {
     int redoCount = 0;
 };
 
-// Recording onto the undo ring. `mode` below 2 is a user command and empties the redo
-// stack; 2 is a redo being carried out and keeps it. Each marks the motion modified.
-void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose, int mode);
-void RecordInsertion(EditingContext& program, int first, int last, int mode);
+// Recording onto the undo ring (`mode` Record or RecordRedo). Record, a user's edit, empties
+// the redo stack; RecordRedo, a redo being carried out, keeps it. Each marks the motion
+// modified.
+void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
+                      HistoryMode mode);
+void RecordInsertion(EditingContext& program, int first, int last, HistoryMode mode);
 // Copies `count` poses from pose `first` on (fewer when the motion ends first).
-void RecordRemoval(EditingContext& program, int first, int count, int mode);
-void RecordLinkChange(EditingContext& program, int mode);
+void RecordRemoval(EditingContext& program, int first, int count, HistoryMode mode);
+void RecordLinkChange(EditingContext& program, HistoryMode mode);
 
 // Redo-side records, written into the redo slot at the top without raising the count (the
 // undo in progress raises it). Used by `Undo` and by the primitives' inverse modes.

@@ -53,15 +53,15 @@ Pose GetCurrentPose(EditingContext& program) {
     return node ? node->pose : Pose{};
 }
 
-void SetCurrentNode(EditingContext& program, const PoseNode& node, int sendMode) {
+void SetCurrentNode(EditingContext& program, const PoseNode& node, SendMode sendMode) {
     uint16_t time = node.pose.time;
-    if (sendMode == 1) {
+    if (sendMode == SendMode::Override) {
         time = static_cast<uint16_t>(GetOverridePercent(program) * node.pose.time / 100);
-    } else if (sendMode == -1) {
+    } else if (sendMode == SendMode::DragTime) {
         time = kDragSendTime;
     }
     program.edit.sendTime = time;
-    if (sendMode != -2) QueuePoseForBoard(program, node.pose, time);
+    if (sendMode != SendMode::NoSend) QueuePoseForBoard(program, node.pose, time);
 }
 
 void StoreCurrentPose(EditingContext& program, const Pose& pose, int sendTime) {
@@ -86,7 +86,7 @@ void ApplyPoseEdit(EditingContext& program, Pose pose, int sendTime, bool record
         if (value > def.upperLimit) value = def.upperLimit;
         if (i == voiceAxis) pose.voiceName = GetVoiceName(program, value).value_or(u"");
     }
-    if (record) RecordPoseChange(program, MotionOf(program).currentIndex, old, 1);
+    if (record) RecordPoseChange(program, MotionOf(program).currentIndex, old, HistoryMode::Record);
     StoreCurrentPose(program, pose, sendTime);
 }
 
@@ -94,28 +94,26 @@ void QueuePoseForBoard(EditingContext& program, const Pose& pose, uint16_t time)
     program.editing.outbox.Post(pose, time);
 }
 
-bool SelectPose(EditingContext& program, int n, int how, int sendMode) {
+bool SelectPose(EditingContext& program, int n, SelectHow how, SendMode sendMode) {
     Motion& motion = MotionOf(program);
     if (motion.empty()) return false;
     const PoseNode* current = motion.currentNode();
     long long target = -1;
     switch (how) {
-        case 0:
+        case SelectHow::Number:
             target = n;
             break;
-        case 1:
+        case SelectHow::Offset:
             target = static_cast<long long>(motion.currentIndex) + n;
             break;
-        case 2:
+        case SelectHow::Next:
             if (current) target = current->pose.nextPose;
             break;
-        case 3:
+        case SelectHow::BreakOrNext:
             if (current) {
                 target =
                     current->pose.breakPose >= 0 ? current->pose.breakPose : current->pose.nextPose;
             }
-            break;
-        default:
             break;
     }
     if (target < 0) return false;
@@ -139,9 +137,9 @@ void NewMotion(EditingContext& program) {
     FreeMotion(program);
     PoseChain chain;
     chain.push_back(MakeNode(pose));
-    InsertPoses(program, std::move(chain), 0, 0);
+    InsertPoses(program, std::move(chain), 0, HistoryMode::None);
     Motion& motion = MotionOf(program);
-    SetCurrentNode(program, *motion.head(), -1);
+    SetCurrentNode(program, *motion.head(), SendMode::DragTime);
     motion.currentIndex = 0;
     RequestMotionAreaLayout(program);
     RedrawBothAreas(program);
@@ -161,15 +159,15 @@ void InstallMotion(EditingContext& program, PoseChain chain) {
     RequestPoseAreaLayout(program);
 }
 
-void InsertPoses(EditingContext& program, PoseChain chain, int index, int historyMode) {
+void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMode historyMode) {
     Motion& motion = MotionOf(program);
     const int n = static_cast<int>(chain.size());
     if (n == 0) return;
     // The record names where the poses really land, so undo removes exactly them.
     const int k = std::clamp(index, 0, motion.count());
-    if (historyMode > 0) {
+    if (Records(historyMode)) {
         RecordInsertion(program, k, k + n - 1, historyMode);
-    } else if (historyMode < 0) {
+    } else if (historyMode == HistoryMode::PushRedo) {
         PushRedoInsertion(program, k, k + n - 1);
     }
     const bool wasEmpty = motion.empty();
@@ -193,15 +191,15 @@ void InsertPoses(EditingContext& program, PoseChain chain, int index, int histor
     RedrawBothAreas(program);
 }
 
-void RemovePoses(EditingContext& program, int first, int last, int historyMode) {
+void RemovePoses(EditingContext& program, int first, int last, HistoryMode historyMode) {
     Motion& motion = MotionOf(program);
     first = std::max(first, 0);
     last = std::min(last, motion.count() - 1);
     if (first > last) return;
     const int m = last - first + 1;
-    if (historyMode != 0) {
+    if (Records(historyMode)) {
         RecordRemoval(program, first, m, historyMode);
-    } else {
+    } else if (historyMode == HistoryMode::PushRedo) {
         PushRedoRemoval(program, first, m);
     }
     motion.nodes.erase(motion.nodes.begin() + first, motion.nodes.begin() + last + 1);
@@ -219,7 +217,7 @@ void RemovePoses(EditingContext& program, int first, int last, int historyMode) 
         motion.currentIndex = 0;
     } else if (motion.currentIndex >= count) {
         motion.currentIndex = count - 1;
-        SelectPose(program, 0, 1, 0);
+        SelectPose(program, 0, SelectHow::Offset, SendMode::OwnTime);
     }
     RequestMotionAreaLayout(program);
     RedrawBothAreas(program);
@@ -250,7 +248,7 @@ void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,
         p.nextPose = snapshot.links[i].nextPose;
         p.time = snapshot.links[i].time;
     }
-    if (selectIndex) SelectPose(program, *selectIndex, 0, -2);
+    if (selectIndex) SelectPose(program, *selectIndex, SelectHow::Number, SendMode::NoSend);
 }
 
 void RequestMotionAreaLayout(EditingContext& program) {

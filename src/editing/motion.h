@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "editing/history.h"
 #include "editing/pose.h"
 
 namespace pelvano {
@@ -49,10 +50,17 @@ std::unique_ptr<PoseNode> MakeNode(const Pose& pose);
 
 // A copy of the current pose (a default pose when the motion is empty).
 Pose GetCurrentPose(EditingContext& program);
-// Makes `node`'s pose the one sent next: send mode 1 = override x time / 100, -1 = 18, other
-// = the pose's own time; unless the mode is -2 the pose is then queued for the board. The
-// current index is the caller's to set.
-void SetCurrentNode(EditingContext& program, const PoseNode& node, int sendMode);
+// What making a pose current sends to the board (the numbers are the documented codes).
+enum class SendMode : int {
+    OwnTime = 0,    // the pose with its own time
+    Override = 1,   // with the override spin's percentage of its time
+    DragTime = -1,  // with the short time a slider drag sends (18)
+    NoSend = -2,    // nothing is queued
+};
+
+// Makes `node`'s pose the one sent next, with the time `sendMode` gives; unless the mode is
+// NoSend the pose is then queued for the board. The current index is the caller's to set.
+void SetCurrentNode(EditingContext& program, const PoseNode& node, SendMode sendMode);
 // Copies `pose` over the current pose; a send time of 0-65535 replaces the remembered one.
 // Then the main window re-lays out and the pose is queued with the remembered send time.
 void StoreCurrentPose(EditingContext& program, const Pose& pose, int sendTime);
@@ -61,10 +69,17 @@ void StoreCurrentPose(EditingContext& program, const Pose& pose, int sendTime);
 void ApplyPoseEdit(EditingContext& program, Pose pose, int sendTime, bool record);
 // Copies `pose` with `time` as its time into the outbox and raises its pending flag.
 void QueuePoseForBoard(EditingContext& program, const Pose& pose, uint16_t time);
-// how 0: pose n; 1: current index + n; 2: the current pose's next; 3: its break when that is
-// 0 or more, else its next. A negative target selects nothing (false); a target at or
-// beyond the count becomes the last pose.
-bool SelectPose(EditingContext& program, int n, int how, int sendMode);
+// Which pose SelectPose makes current (the numbers are the documented codes).
+enum class SelectHow : int {
+    Number = 0,       // pose n
+    Offset = 1,       // the current index + n
+    Next = 2,         // the current pose's next
+    BreakOrNext = 3,  // its break when that is 0 or more, else its next
+};
+
+// A negative target selects nothing (false); a target at or beyond the count becomes the
+// last pose.
+bool SelectPose(EditingContext& program, int n, SelectHow how, SendMode sendMode);
 
 // Replaces the motion by one pose (the current reference pose's enabled values, time 50).
 void NewMotion(EditingContext& program);
@@ -74,14 +89,11 @@ void FreeMotion(EditingContext& program);
 // current index 0; what loading a file does before selecting pose 0.
 void InstallMotion(EditingContext& program, PoseChain chain);
 
-// History modes: InsertPoses 0 none, 1 user command, 2 from a redo, below 0 push the inverse
-// onto the redo stack. RemovePoses 1 and 2 as above, 0 push the inverse onto the redo stack.
-//
 // Links `chain` in so that its first node gets number `index` (clamped to 0..count),
 // renumbering the existing links and normalising every link afterwards.
-void InsertPoses(EditingContext& program, PoseChain chain, int index, int historyMode);
+void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMode historyMode);
 // Removes poses first..last (clamped to the motion); the caller re-selects afterwards.
-void RemovePoses(EditingContext& program, int first, int last, int historyMode);
+void RemovePoses(EditingContext& program, int first, int last, HistoryMode historyMode);
 void ClearPoseSelection(EditingContext& program);
 
 LinkSnapshot TakeLinkSnapshot(const EditingContext& program);

@@ -271,7 +271,7 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
             return true;
         }
         case MotionHitPart::Knob:
-            RecordLinkChange(program_, 1);
+            RecordLinkChange(program_, HistoryMode::Record);
             state_ = MotionAreaState::KnobDrag;
             grabOffset_ = x - skins_.knobWidth / 2 - node->layout.knobX;
             heldRow_ = hit.row;
@@ -283,7 +283,7 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
                 NumberClick(hit.row, keys);
                 return false;
             }
-            SelectPose(program_, hit.row, 0, 0);
+            SelectPose(program_, hit.row, SelectHow::Number, SendMode::OwnTime);
             break;
         case MotionHitPart::None:
             doubleClickForFrame_ = true;
@@ -381,7 +381,7 @@ int MotionAreaModel::RepeatStep() {
     }
     PoseNode* node = HeldNode();
     if (!node) return 0;
-    RecordLinkChange(program_, 1);
+    RecordLinkChange(program_, HistoryMode::Record);
     if (state_ == MotionAreaState::TimeSpin) {
         node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + spinStep_));
     } else {
@@ -403,7 +403,7 @@ void MotionAreaModel::Wheel(int notches, unsigned keys) {
     for (auto& node : program_.editing.motion.nodes) {
         if (!node->isSelected()) continue;
         if (!recorded) {
-            RecordLinkChange(program_, 1);
+            RecordLinkChange(program_, HistoryMode::Record);
             recorded = true;
         }
         node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + d));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "editing/editing_context.h"
 #include "editing/history.h"
@@ -11,7 +12,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMessageCannotDeleteAll = 10;
 
 Motion& MotionOf(EditingContext& program) { return program.editing.motion; }
 
@@ -39,7 +39,7 @@ bool SelectionRange(const Motion& motion, int& first, int& last) {
 }
 
 void LinkSelection(EditingContext& program, bool loop) {
-    RecordLinkChange(program, 1);
+    RecordLinkChange(program, HistoryMode::Record);
     Motion& motion = MotionOf(program);
     int first = -1;
     int last = -1;
@@ -67,7 +67,7 @@ void SplitPose(EditingContext& program) {
     if (ci >= motion.count() - 1) {
         DuplicatePose(program);
         ClearPoseSelection(program);
-        SelectPose(program, 1, 1, 0);
+        SelectPose(program, 1, SelectHow::Offset, SendMode::OwnTime);
         return;
     }
     const Pose& c = motion.nodes[ci]->pose;
@@ -82,11 +82,11 @@ void SplitPose(EditingContext& program) {
     m.nextPose = LinkTo(ci + 2LL);
     PoseChain chain;
     chain.push_back(MakeNode(m));
-    InsertPoses(program, std::move(chain), ci + 1, 1);
+    InsertPoses(program, std::move(chain), ci + 1, HistoryMode::Record);
     // After the insertion was recorded, so undo gives d its old time back.
     d.pose.time = t;
     ClearPoseSelection(program);
-    SelectPose(program, 1, 1, 0);
+    SelectPose(program, 1, SelectHow::Offset, SendMode::OwnTime);
 }
 
 void DuplicatePose(EditingContext& program) {
@@ -98,7 +98,7 @@ void DuplicatePose(EditingContext& program) {
     ClearPoseSelection(program);
     PoseChain chain;
     chain.push_back(MakeNode(copy));
-    InsertPoses(program, std::move(chain), motion.currentIndex, 1);
+    InsertPoses(program, std::move(chain), motion.currentIndex, HistoryMode::Record);
     RedrawBothAreas(program);
 }
 
@@ -106,8 +106,8 @@ void DeletePose(EditingContext& program) {
     Motion& motion = MotionOf(program);
     if (motion.count() < 2) return;
     const int t = motion.currentNode()->pose.time;
-    RemovePoses(program, motion.currentIndex, motion.currentIndex, 1);
-    SelectPose(program, 0, 1, 0);
+    RemovePoses(program, motion.currentIndex, motion.currentIndex, HistoryMode::Record);
+    SelectPose(program, 0, SelectHow::Offset, SendMode::OwnTime);
     Pose& follower = motion.currentNode()->pose;
     follower.time = CombinedTime(t, follower.time);
     ClearPoseSelection(program);
@@ -119,10 +119,10 @@ void DeletePoseAbove(EditingContext& program) {
     const int ci = motion.currentIndex;
     if (ci > 0 && ci < motion.count()) {
         const int t = motion.nodes[ci - 1]->pose.time;
-        RemovePoses(program, ci - 1, ci - 1, 1);
+        RemovePoses(program, ci - 1, ci - 1, HistoryMode::Record);
         // By number, not relative to the index: when the current pose was the last one the
         // removal has already moved the index onto it.
-        SelectPose(program, ci - 1, 0, 0);
+        SelectPose(program, ci - 1, SelectHow::Number, SendMode::OwnTime);
         Pose& current = motion.currentNode()->pose;
         current.time = CombinedTime(t, current.time);
     }
@@ -161,7 +161,7 @@ void PasteCopiedPoses(EditingContext& program, PastePlace place) {
         if (p.breakPose >= 0) p.breakPose = LinkTo(p.breakPose + delta);
         chain.push_back(std::move(node));
     }
-    InsertPoses(program, std::move(chain), target, 1);
+    InsertPoses(program, std::move(chain), target, HistoryMode::Record);
     RequestMotionAreaLayout(program);
     RedrawMotionArea(program);
 }
@@ -172,10 +172,10 @@ void DeleteSelectedPoses(EditingContext& program) {
     int last = 0;
     if (!SelectionRange(motion, first, last)) return;
     if (last - first + 1 < motion.count()) {
-        RemovePoses(program, first, last, 1);
-        SelectPose(program, 0, 1, 0);
+        RemovePoses(program, first, last, HistoryMode::Record);
+        SelectPose(program, 0, SelectHow::Offset, SendMode::OwnTime);
     } else {
-        ShowMessage(program, kMessageCannotDeleteAll, MsgIcon::Warning, MsgButtons::Ok, {},
+        ShowMessage(program, kMsgCannotDeleteAll, MsgIcon::Warning, MsgButtons::Ok, {},
                     MsgOwner::MainWindow);
     }
     ClearPoseSelection(program);

@@ -196,7 +196,7 @@ void PoseAreaModel::DragTo(AreaPoint p, int keys) {
     if (!(keys & kKeyLeftButton)) {
         state_ = PoseAreaState::Idle;
         active_ = -1;
-        RecordPoseChange(program_, dragIndex_, dragStart_, 1);
+        RecordPoseChange(program_, dragIndex_, dragStart_, HistoryMode::Record);
     }
 }
 
@@ -275,7 +275,7 @@ bool PoseAreaModel::LeftDoubleClick(AreaPoint p, int keys) {
 void PoseAreaModel::RightButtonDown(AreaPoint p) {
     // A drag cut short by the right button still leaves its history entry.
     if (state_ == PoseAreaState::KnobDrag && DragPoseIntact()) {
-        RecordPoseChange(program_, dragIndex_, dragStart_, 1);
+        RecordPoseChange(program_, dragIndex_, dragStart_, HistoryMode::Record);
     }
     state_ = PoseAreaState::Idle;
     active_ = -1;

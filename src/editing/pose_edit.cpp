@@ -81,7 +81,7 @@ void CopyJointValues(EditingContext& program) {
 void PasteJointValues(EditingContext& program) {
     if (!program.editing.motion.currentNode()) return;
     Pose pose = GetCurrentPose(program);
-    RecordPoseChange(program, program.editing.motion.currentIndex, pose, 1);
+    RecordPoseChange(program, program.editing.motion.currentIndex, pose, HistoryMode::Record);
     const JointBuffer& buffer = program.editing.jointBuffer;
     int pasted = 0;
     for (int s = 0; s < AXIS_COUNT; ++s) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/project_file.h"
@@ -16,11 +17,6 @@ namespace pelvano {
 namespace {
 
 constexpr int kAlignSendTime = 36;
-constexpr int kMessageApply = 109;
-constexpr int kMessageEnterName = 142;
-constexpr int kMessageListFull = 143;
-constexpr int kMessageReplace = 260;
-constexpr int kMessageSaveFailed = 901;
 
 }  // namespace
 
@@ -62,14 +58,13 @@ bool ReferencePoseEditor::Register(EditingContext& program, std::u16string_view 
                                    std::optional<int> focus) {
     const std::u16string cut = CutText(name, kReferencePoseNameMax);
     if (cut.empty()) {
-        ShowMessage(program, kMessageEnterName, MsgIcon::Warning, MsgButtons::Ok, {},
+        ShowMessage(program, kMsgEnterName, MsgIcon::Warning, MsgButtons::Ok, {},
                     MsgOwner::Current);
         return false;
     }
     const int inUse = working_.countInUse();
     if (inUse >= kReferencePoseCount) {
-        ShowMessage(program, kMessageListFull, MsgIcon::Warning, MsgButtons::Ok, {},
-                    MsgOwner::Current);
+        ShowMessage(program, kMsgListFull, MsgIcon::Warning, MsgButtons::Ok, {}, MsgOwner::Current);
         return false;
     }
     const int at = focus && *focus >= 0 && *focus < inUse ? *focus : inUse;
@@ -86,7 +81,7 @@ bool ReferencePoseEditor::Register(EditingContext& program, std::u16string_view 
 
 bool ReferencePoseEditor::Replace(EditingContext& program, std::optional<int> focus) {
     if (!focus || *focus < 0 || *focus >= working_.countInUse()) return false;
-    if (ShowMessage(program, kMessageReplace, MsgIcon::Question, MsgButtons::YesNo, {},
+    if (ShowMessage(program, kMsgReplace, MsgIcon::Question, MsgButtons::YesNo, {},
                     MsgOwner::Current) != MsgAnswer::Yes) {
         return false;
     }
@@ -114,7 +109,7 @@ void ReferencePoseEditor::Delete(std::vector<int> selectedItems) {
 }
 
 ReferencePoseEditor::ApplyResult ReferencePoseEditor::Apply(EditingContext& program) {
-    if (ShowMessage(program, kMessageApply, MsgIcon::Question, MsgButtons::YesNo, {},
+    if (ShowMessage(program, kMsgApply, MsgIcon::Question, MsgButtons::YesNo, {},
                     MsgOwner::Current) != MsgAnswer::Yes) {
         return ApplyResult::Declined;
     }
@@ -128,7 +123,7 @@ ReferencePoseEditor::ApplyResult ReferencePoseEditor::Apply(EditingContext& prog
     RequestPoseAreaLayout(program);
     RedrawPoseArea(program);
     if (WriteReferencePoses(program)) return ApplyResult::Applied;
-    ShowMessage(program, kMessageSaveFailed, MsgIcon::Error, MsgButtons::Ok,
+    ShowMessage(program, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok,
                 {PathToText(program.ProjectFolder() / kReferencePoseName)}, MsgOwner::Current);
     return ApplyResult::WriteFailed;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "files/choose_project_file.h"
 #include "files/files_context.h"
 
@@ -9,9 +10,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgAddMotionsTitle = 214;
-constexpr int kMsgForever = 229;
-constexpr int kMsgNoStartupMotion = 298;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "files/files_context.h"
@@ -10,10 +11,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgTitleScript = 190;
-constexpr int kMsgTitleVoice = 191;
-constexpr int kMsgTitleMotion = 68;
-constexpr int kMsgSaveFailed = 901;
 
 FileDialogRequest ScriptFileDialog(FilesContext& program) {
     FileDialogRequest request;
@@ -45,7 +42,7 @@ FileDialogRequest ProjectFileDialog(FilesContext& program, ProjectFileKind kind)
             request.filterName = u"txt";
             request.pattern = u"*.txt";
             request.defaultExtension = u"txt";
-            title = kMsgTitleMotion;
+            title = kMsgOpenTitle;
             break;
     }
     request.title = std::u16string(program.ResString(title));

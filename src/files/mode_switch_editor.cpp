@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "editing/motion_voice.h"
@@ -13,21 +14,7 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgWriteQuestion = 7;
-constexpr int kMsgKindMap = 193;
-constexpr int kMsgKindAutoDemo = 194;
-constexpr int kMsgNoSwitchSelected = 196;
-constexpr int kMsgNoVoiceToPreview = 197;
-constexpr int kMsgVoiceAlreadyListed = 216;
-constexpr int kMsgUnsupportedScript = 230;
-constexpr int kMsgNoFileAssigned = 239;
-constexpr int kMsgOneSwitchOnly = 299;
-constexpr int kMsgSwitchesChanged = 318;
-constexpr int kMsgVoicesChanged = 319;
-constexpr int kMsgBothChanged = 320;
-constexpr int kMsgVoicesTooLarge = 322;
 // "'%s' cannot be stored in the mode switch settings: its name contains '%s'."
-constexpr int kMsgNameNotStorable = 981;
 
 MsgAnswer Tell(FilesContext& program, int id, MsgButtons buttons = MsgButtons::Ok,
                std::initializer_list<FormatArg> args = {}) {
@@ -207,7 +194,7 @@ bool ModeSwitchEditor::AssignVoice() {
     std::u16string old = std::exchange(target.path, *path);
     voicesModified_ = true;
     const VoiceTableCheck check = CheckVoiceTable(program_, Live());
-    const bool kept = check.result != kVoiceTableEntryRemoved;
+    const bool kept = check.result != VoiceTableResult::EntryRemoved;
     if (kept) {
         target.enabled = 1;
     } else {
@@ -268,7 +255,7 @@ bool ModeSwitchEditor::Write() {
     if (request.writeVoices) {
         const VoiceTableCheck check = CheckVoiceTable(program_, Live());
         RefillVoices();
-        if (check.result == kVoiceTableTooLarge) {
+        if (check.result == VoiceTableResult::TooLarge) {
             Tell(program_, kMsgVoicesTooLarge, MsgButtons::Ok,
                  {static_cast<long long>(check.total), static_cast<long long>(kVoiceAreaSize),
                   static_cast<long long>(check.total - kVoiceAreaSize)});

@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/mode_voice_table.h"
 #include "base/paths.h"
@@ -20,17 +21,7 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgSaveQuestionLoop = 38;
-constexpr int kMsgSaveTitle = 67;
-constexpr int kMsgOpenTitle = 68;
-constexpr int kMsgNoFormat = 69;
-constexpr int kMsgUnsupportedFormat = 134;
-constexpr int kMsgVoiceNotFound = 349;
-constexpr int kMsgVoiceUnused = 350;
-constexpr int kMsgDisabledSliders = 351;
-constexpr int kMsgSaveFailed = 900;
 // "'%s': %d links point past pose 32767, the last one a link can name; they now point there."
-constexpr int kMsgLinksClipped = 983;
 
 constexpr size_t kHeaderLineLimit = 1024;
 
@@ -384,7 +375,7 @@ bool LoadMotionFile(FilesContext& program, MsgOwner owner,
             ShowMessage(program, kMsgNoFormat, MsgIcon::Warning, MsgButtons::Ok, {}, owner);
             return false;
         case MotionHeader::Unsupported:
-            ShowMessage(program, kMsgUnsupportedFormat, MsgIcon::Warning, MsgButtons::Ok, {},
+            ShowMessage(program, kMsgMotionUnsupported, MsgIcon::Warning, MsgButtons::Ok, {},
                         owner);
             return false;
         case MotionHeader::Valid:
@@ -396,7 +387,7 @@ bool LoadMotionFile(FilesContext& program, MsgOwner owner,
     FreeMotion(program);
     InstallMotion(program, ReadMotionPoses(program, file.get(), owner, *path));
     if (program.editing.motion.empty()) NewMotion(program);
-    SelectPose(program, 0, 0, -1);
+    SelectPose(program, 0, SelectHow::Number, SendMode::DragTime);
     RequestPoseAreaLayout(program);
     RequestMotionAreaLayout(program);
     RedrawMotionArea(program);
@@ -437,7 +428,7 @@ bool SaveMotionFile(FilesContext& program, MsgOwner owner, bool overwrite) {
     if (!WriteMotionFile(program, path, program.editing.motion.nodes, &reason)) {
         // The motion stays marked as modified under its old name, so nothing is lost
         // silently.
-        ShowMessage(program, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok,
+        ShowMessage(program, kMsgMotionSaveFailed, MsgIcon::Error, MsgButtons::Ok,
                     {PathToText(path), reason}, owner);
         return false;
     }

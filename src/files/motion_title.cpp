@@ -1,5 +1,6 @@
 #include "files/motion_title.h"
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "editing/edit_state.h"
@@ -9,8 +10,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgTitle = 3;
-constexpr int kMsgNewMotion = 262;
 
 }  // namespace
 

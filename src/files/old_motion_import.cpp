@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/text_format.h"
@@ -14,8 +15,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgOpenTitle = 68;
-constexpr int kMsgConversionTable = 352;
 // The older board's value for a servo at rest.
 constexpr int kOldNeutral = 0x7F;
 
@@ -101,7 +100,7 @@ bool ImportOldMotion(FilesContext& program, MsgOwner owner) {
     FreeMotion(program);
     InstallMotion(program, ReadOldMotionPoses(file.get(), program.oldMotionConversion));
     if (program.editing.motion.empty()) NewMotion(program);
-    SelectPose(program, 0, 0, -1);
+    SelectPose(program, 0, SelectHow::Number, SendMode::DragTime);
     RequestPoseAreaLayout(program);
     RequestMotionAreaLayout(program);
     RedrawMotionArea(program);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/message_ids.h"
 #include "base/text_format.h"
 #include "files/choose_project_file.h"
 #include "files/files_context.h"
@@ -11,22 +12,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgIdleRow = 95;
-constexpr int kMsgBack = 78;
-constexpr int kMsgLeft = 80;
-constexpr int kMsgRight = 79;
-constexpr int kMsgFront = 77;
-constexpr int kMsgAnalog1 = 96;
-constexpr int kMsgDisabled = 282;
-constexpr int kMsgFlagOff = 205;
-constexpr int kMsgFlagOn = 206;
-constexpr int kMsgAtOrAbove = 341;
-constexpr int kMsgAtOrBelow = 342;
-constexpr int kMsgNotANumber = 175;
-constexpr int kMsgOutOfRange = 176;
-constexpr int kMsgNoRowSelected = 201;
-constexpr int kMsgNoIdleMotion = 303;
-constexpr int kMsgNoMapEnabled = 308;
 
 // Rows 0-22 by controller type; rows 23-26 are the analog conditions.
 constexpr std::array<int, kFirstAnalogRow> kGamePadRows = {

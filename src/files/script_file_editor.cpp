@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "files/choose_project_file.h"
 #include "files/files_context.h"
@@ -10,9 +11,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgOverwrite = 202;
-constexpr int kMsgSaveQuestion = 203;
-constexpr int kMsgDiscardAndOpen = 204;
 
 }  // namespace
 
@@ -36,7 +34,7 @@ void ScriptFileEditor::SetFileName(std::u16string_view name) {
 
 bool ScriptFileEditor::ConfirmOverwrite() {
     return !ProjectFileExists(program_, fileName_) ||
-           AskInEditor(program_, kMsgOverwrite, MsgIcon::Warning, MsgButtons::YesNo,
+           AskInEditor(program_, kMsgReplaceFile, MsgIcon::Warning, MsgButtons::YesNo,
                        {std::u16string_view(fileName_)}) == MsgAnswer::Yes;
 }
 

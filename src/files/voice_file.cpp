@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/mode_voice_table.h"
 #include "base/paths.h"
@@ -14,9 +15,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgUnsupportedVoice = 321;
-constexpr int kMsgVoiceNotOpened = 323;
-constexpr int kMsgSizeLine = 324;
 
 constexpr int kFormatPcm = 1;
 constexpr int kFormatMsAdpcm = 2;
@@ -144,9 +142,9 @@ VoiceTableCheck CheckVoiceTable(FilesContext& program, ModeVoiceTable& table, Ms
         if (entry.enabled != 0) check.total += info->size;
     }
     if (check.total >= kVoiceAreaSize) {
-        check.result = kVoiceTableTooLarge;
+        check.result = VoiceTableResult::TooLarge;
     } else if (removed) {
-        check.result = kVoiceTableEntryRemoved;
+        check.result = VoiceTableResult::EntryRemoved;
     }
     return check;
 }

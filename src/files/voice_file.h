@@ -38,20 +38,18 @@ bool CheckVoiceFile(const std::filesystem::path& file);
 // The file's length, nothing when it cannot be opened.
 std::optional<int64_t> VoiceFileSize(const std::filesystem::path& file);
 
-// Results of CheckVoiceTable.
-inline constexpr int kVoiceTableGood = 0;
-inline constexpr int kVoiceTableEntryRemoved = 1;
-inline constexpr int kVoiceTableTooLarge = 2;
+// Results of CheckVoiceTable (the numbers are the documented codes).
+enum class VoiceTableResult : int { Good = 0, EntryRemoved = 1, TooLarge = 2 };
 
 struct VoiceTableCheck {
     int64_t total = 0;  // sizes of the enabled entries' files
-    int result = kVoiceTableGood;
+    VoiceTableResult result = VoiceTableResult::Good;
 };
 
 // Checks every voice entry with a path, in table order: a file that cannot be opened gives
 // message 323, an unsupported one message 321 (warnings owned by `owner`), and the entry's
-// path is cleared. The result is kVoiceTableTooLarge when the enabled files total 359424
-// bytes or more, else kVoiceTableEntryRemoved when an entry was cleared. Enabled flags stay.
+// path is cleared. The result is VoiceTableResult::TooLarge when the enabled files total 359424
+// bytes or more, else VoiceTableResult::EntryRemoved when an entry was cleared. Enabled flags stay.
 VoiceTableCheck CheckVoiceTable(FilesContext& program, ModeVoiceTable& table,
                                 MsgOwner owner = MsgOwner::Current);
 

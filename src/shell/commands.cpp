@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/reference_pose_file.h"
 #include "board/board_memory.h"
@@ -27,9 +28,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgDisconnectFailed = 6;
-constexpr int kMsgNotOnline = 9;
-constexpr int kMsgNoDisconnectWhilePlaying = 290;
 
 constexpr int kReferencePoseCommands = 36;
 constexpr int kRecentProjectCommands = 32;
@@ -151,7 +149,7 @@ constexpr std::array kCommands = {
     CommandRow{kCmdMakeLoop, kNoGuard, Run<MakeSelectionLoop>, 0},
     CommandRow{kCmdApplyOverride, kNoGuard, Run<ApplyOverride>, 0},
     CommandRow{kCmdSelectAllSliders, kNoGuard, Run<SelectAllSliders>, 0},
-    CommandRow{kCmdSelectFirstPose, kNoGuard, [](Program& p) { SelectPose(p, 0, 0, -1); }, 0},
+    CommandRow{kCmdSelectFirstPose, kNoGuard, [](Program& p) { SelectPose(p, 0, SelectHow::Number, SendMode::DragTime); }, 0},
     CommandRow{kCmdCorrectServos, kNoGuard, Run<CorrectServoPositions>, 0},
     CommandRow{kCmdSliderProperties, kNoGuard, nullptr, kDlgSliderProperties},
     CommandRow{kCmdAlignToReference, kNoGuard, [](Program& p) { AlignToReferencePose(p, -1); }, 0},

@@ -1,5 +1,6 @@
 #include "shell/display_settings_editor.h"
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "board/status_model.h"
@@ -12,20 +13,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgLoopCount = 75;
-constexpr int kMsgOverride = 76;
-constexpr int kMsgApplySettings = 109;
-constexpr int kMsgFirstKindName = 111;
-constexpr int kMsgSkinLoadFailed = 132;
-constexpr int kMsgAlignButton = 133;
-constexpr int kMsgChangeSkinTitle = 136;
-constexpr int kMsgPoseSkinNote = 137;
-constexpr int kMsgMotionSkinNote = 138;
-constexpr int kMsgMotionBackgroundNote = 139;
-constexpr int kMsgPoseBackgroundNote = 140;
-constexpr int kMsgOutsideProject = 297;
-constexpr int kMsgSaveFailed = 901;
-constexpr int kMsgSkinPathTooLong = 930;
 
 constexpr std::u16string_view kEllipsis = u"...";
 
@@ -215,7 +202,7 @@ bool DisplaySettingsEditor::ChangeSkin(int kind) {
 }
 
 DisplaySettingsEditor::ApplyResult DisplaySettingsEditor::Apply(const DisplaySettingsForm& form) {
-    if (ShowMessage(program_, kMsgApplySettings, MsgIcon::Question, MsgButtons::YesNo, {},
+    if (ShowMessage(program_, kMsgApply, MsgIcon::Question, MsgButtons::YesNo, {},
                     MsgOwner::Current) != MsgAnswer::Yes) {
         return ApplyResult::Declined;
     }

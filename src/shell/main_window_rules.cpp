@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -18,9 +19,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgDataChanged = 5;
-constexpr int kMsgUnsupportedDrop = 240;
-constexpr int kMsgNoStartableProject = 243;
 
 // The animation stops once the remaining step is this small.
 constexpr double kSplitSettled = 0.0001;

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/project_file.h"
@@ -25,16 +26,6 @@ namespace {
 // The largest file a robot model may hold (its voices are the largest).
 constexpr std::uint64_t kModelFileLimit = 256u * 1024 * 1024;
 
-constexpr int kMsgOriginalRobot = 232;
-constexpr int kMsgProjectLocation = 233;
-constexpr int kMsgNameTooLong = 234;
-constexpr int kMsgInitialiseBoard = 235;
-constexpr int kMsgFolderExists = 236;
-constexpr int kMsgNameEmpty = 237;
-constexpr int kMsgNoFolder = 272;
-constexpr int kMsgBadCharacters = 317;
-constexpr int kMsgCopyFailed = 904;
-constexpr int kMsgOverwrite = 905;
 
 constexpr std::u16string_view kNameForbidden = u"\\/:*\"?<>|";
 constexpr std::u16string_view kFolderForbidden = u"*\"?<>|";
@@ -121,8 +112,9 @@ CopyOutcome CopyModelFiles(Program& program, const fs::path& modelFolder,
         }
         if (fs::exists(target, ec)) {
             const std::u16string name = PathToText(relative);
-            switch (ShowMessage(program, kMsgOverwrite, MsgIcon::Warning, MsgButtons::YesNoCancel,
-                                {std::u16string_view(name)}, MsgOwner::Current)) {
+            switch (ShowMessage(program, kMsgOverwriteInProject, MsgIcon::Warning,
+                                MsgButtons::YesNoCancel, {std::u16string_view(name)},
+                                MsgOwner::Current)) {
                 case MsgAnswer::Yes:
                     break;
                 case MsgAnswer::No:

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/command_ids.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "shell/program.h"
@@ -115,10 +116,10 @@ MenuEntries BuildRecentProjectsMenu(Program& program) {
     for (size_t i = 0; i < program.recentProjects.size(); ++i) {
         const RecentProject& entry = program.recentProjects[i];
         if (!entry.inUse) break;
-        items.push_back({kRecentProjectCommand + static_cast<int>(i), entry.robotName});
+        items.push_back({kCmdRecentProjectFirst + static_cast<int>(i), entry.robotName});
     }
     if (items.empty()) {
-        items.push_back({kRecentProjectCommand, std::u16string(program.ResString(269)), true});
+        items.push_back({kCmdRecentProjectFirst, std::u16string(program.ResString(269)), true});
     }
     return items;
 }

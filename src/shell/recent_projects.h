@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "base/command_ids.h"
 #include "base/menu_entry.h"
 #include "base/project_info.h"
 #include "base/text_format.h"
@@ -14,8 +15,7 @@ namespace pelvano {
 class Program;
 
 inline constexpr char kRecentLogName[] = "rpjlog.dat";
-// Command id of recent entry i is kRecentProjectCommand + i.
-inline constexpr int kRecentProjectCommand = 40131;
+// Command id of recent entry i is kCmdRecentProjectFirst + i.
 
 // Reads the log into program.recentProjects, skipping entries whose project file no longer
 // exists. `newest` (when given) gets the first entry's project path, resolved, or empty.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/numeric_text.h"
 #include "base/paths.h"
@@ -16,15 +17,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgSelectedSliders = 108;
-constexpr int kMsgApply = 109;
-constexpr int kMsgRangeOutside = 123;
-constexpr int kMsgLimitsReversed = 126;
-constexpr int kMsgRangeNotNumeric = 127;
-constexpr int kMsgAngleNotNumeric = 128;
-constexpr int kMsgPairedWithItself = 130;
-constexpr int kMsgStepTooLarge = 184;
-constexpr int kMsgSaveFailed = 901;
 
 constexpr int32_t kStepMax = 32767;
 

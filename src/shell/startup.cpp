@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/mode_voice_table.h"
 #include "base/paths.h"
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kProgramFileName[] = "pelvano";
-constexpr int kMsgDisconnectFailed = 6;
 
 void Report(Program& program, bool quiet, int id, MsgIcon icon, std::u16string_view file = {}) {
     if (quiet) return;

@@ -1,5 +1,6 @@
 #include "shell/startup_choice.h"
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/project_file.h"
@@ -14,9 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMsgProjectUnreadable = 231;
-constexpr int kMsgInitialiseBoard = 235;
-constexpr int kMsgNoPath = 277;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/resource_choice.h"
 #include "base/string_table.h"
 #include "base/text.h"
@@ -77,6 +78,10 @@ TEST(StringTables, EveryUsedMessageExistsInJapaneseAndEnglish) {
     EXPECT_EQ(japanese->Language(), "ja");
     EXPECT_EQ(english->Language(), "en");
     for (int id : kUsedMessageIds) {
+        EXPECT_FALSE(japanese->Message(id).empty()) << "ja message " << id;
+        EXPECT_FALSE(english->Message(id).empty()) << "en message " << id;
+    }
+    for (int id : kNamedMessageIds) {
         EXPECT_FALSE(japanese->Message(id).empty()) << "ja message " << id;
         EXPECT_FALSE(english->Message(id).empty()) << "en message " << id;
     }

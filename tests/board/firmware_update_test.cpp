@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/message_ids.h"
 #include "base/paths.h"
 #include "board/board_fixture.h"
 #include "vboard/firmware_image.h"

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/message_ids.h"
 #include "board/motion_encoding.h"
 #include "editing/edit_state.h"
 #include "editing/motion_analysis.h"
@@ -86,7 +87,7 @@ TEST_F(PlaybackTest, FollowsThePlayPointerPoseByPose) {
     // the pose area again.
     EXPECT_TRUE(program.board.boardOnline.load());
     ASSERT_TRUE(WaitFor([&] { return LiveValue(0) == 300; }));
-    host.OnUi([&] { SelectPose(program, 0, 0, 0); });
+    host.OnUi([&] { SelectPose(program, 0, SelectHow::Number, SendMode::OwnTime); });
     AdvancePeriods(20);
     EXPECT_TRUE(WaitFor([&] { return LiveValue(0) == 100; }));
     EXPECT_TRUE(host.messages().empty());

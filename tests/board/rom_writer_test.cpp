@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/message_ids.h"
 #include "base/mode_voice_table.h"
 #include "base/paths.h"
 #include "base/text.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/message_ids.h"
 #include "board/board_memory.h"
 #include "editing/edit_state.h"
 #include "online_fixture.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/message_ids.h"
 #include "base/resources.h"
 #include "shell/program.h"
 #include "support/scripted_host.h"

@@ -79,23 +79,23 @@ TEST_F(HistoryTest, EveryKindUndoesAndRedoesToTheExactMotion) {
         {"split",
          [&] {
              SplitPose(program);
-             SelectPose(program, 99, 0, 0);
+             SelectPose(program, 99, SelectHow::Number, SendMode::OwnTime);
          }},
         {"split at the end",
          [&] {
              SplitPose(program);
-             SelectPose(program, 3, 0, 0);
+             SelectPose(program, 3, SelectHow::Number, SendMode::OwnTime);
          }},
         {"duplicate", [&] { DuplicatePose(program); }},
         {"delete",
          [&] {
              DeletePose(program);
-             SelectPose(program, 99, 0, 0);
+             SelectPose(program, 99, SelectHow::Number, SendMode::OwnTime);
          }},
         {"delete the last",
          [&] {
              DeletePose(program);
-             SelectPose(program, 2, 0, 0);
+             SelectPose(program, 2, SelectHow::Number, SendMode::OwnTime);
          }},
         {"delete above", [&] { DeletePoseAbove(program); }},
         {"paste below",
@@ -133,22 +133,22 @@ TEST_F(HistoryTest, EveryKindUndoesAndRedoesToTheExactMotion) {
              p.values[9] = 1234;
              p.values[2] = -5;
              ApplyPoseEdit(program, p, 18, true);
-             SelectPose(program, 0, 0, 0);
+             SelectPose(program, 0, SelectHow::Number, SendMode::OwnTime);
          }},
         {"mirror, then joints copied from pose 1 and pose 4 chosen",
          [&] {
              MirrorPose(program);
              program.sliders.defs[9].flagsA |= kSliderSelected;
-             SelectPose(program, 1, 0, 0);
+             SelectPose(program, 1, SelectHow::Number, SendMode::OwnTime);
              CopyJointValues(program);
              program.sliders.defs[9].flagsA &= ~kSliderSelected;
-             SelectPose(program, 4, 0, 0);
+             SelectPose(program, 4, SelectHow::Number, SendMode::OwnTime);
          }},
         {"joint paste", [&] { PasteJointValues(program); }},
         {"reference pose", [&] { AlignToReferencePose(program, 0); }},
         {"time spin",
          [&] {
-             RecordLinkChange(program, 1);
+             RecordLinkChange(program, HistoryMode::Record);
              motion().nodes[1]->pose.time = 77;
              motion().nodes[2]->pose.nextPose = 0;
          }},
@@ -156,11 +156,11 @@ TEST_F(HistoryTest, EveryKindUndoesAndRedoesToTheExactMotion) {
 }
 
 TEST_F(HistoryTest, UndoingAPoseChangeMakesThatPoseCurrentAndSendsIt) {
-    SelectPose(program, 4, 0, 0);
+    SelectPose(program, 4, SelectHow::Number, SendMode::OwnTime);
     Pose p = Current();
     p.values[9] = 500;
     ApplyPoseEdit(program, p, 18, true);
-    SelectPose(program, 0, 0, 0);
+    SelectPose(program, 0, SelectHow::Number, SendMode::OwnTime);
     Pose sent;
     program.editing.outbox.Take(sent);
 
@@ -189,7 +189,7 @@ TEST_F(HistoryTest, SplitUndoGivesTheFollowerItsTimeBackAndRedoHalvesItAgain) {
 }
 
 TEST_F(HistoryTest, DeletionUndoBringsBackTheVoiceNameAndTheFollowersTime) {
-    SelectPose(program, 3, 0, 0);
+    SelectPose(program, 3, SelectHow::Number, SendMode::OwnTime);
     DeletePose(program);
     EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 90, 60}));
     Undo(program);
@@ -218,7 +218,7 @@ TEST_F(HistoryTest, SnapshotRestoresTimesChangedByTheOverride) {
 TEST_F(HistoryTest, The501stChangePushesOutTheOldest) {
     std::vector<MotionState> states{State()};
     for (int i = 1; i <= 501; ++i) {
-        RecordLinkChange(program, 1);
+        RecordLinkChange(program, HistoryMode::Record);
         motion().nodes[i % 6]->pose.time = static_cast<uint16_t>(1 + i % 239);
         states.push_back(State());
     }
@@ -261,7 +261,8 @@ TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
             continue;
         }
         // Choosing a pose is not recorded: the motion before the edit is the one chosen on.
-        SelectPose(program, static_cast<int>(random() % motion().count()), 0, 0);
+        SelectPose(program, static_cast<int>(random() % motion().count()), SelectHow::Number,
+                   SendMode::OwnTime);
         done.back() = State();
         const int entries = program.editing.history.undoCount;
         switch (random() % 4) {
@@ -272,7 +273,7 @@ TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
                 if (motion().count() > 3) DeletePose(program);
                 break;
             case 2: {
-                RecordLinkChange(program, 1);
+                RecordLinkChange(program, HistoryMode::Record);
                 const auto count = static_cast<unsigned>(motion().count());
                 Pose& pose = motion().nodes[random() % count]->pose;
                 pose.time = static_cast<uint16_t>(1 + (pose.time + 1 + random() % 200) % 239);
@@ -325,13 +326,13 @@ TEST_F(HistoryTest, RecordsMarkTheMotionModifiedAndUndoDoesNotClearIt) {
 }
 
 TEST_F(HistoryTest, UndoOfAPoseChangeBeyondTheMotionStillRestoresTheSnapshot) {
-    SelectPose(program, 5, 0, 0);
+    SelectPose(program, 5, SelectHow::Number, SendMode::OwnTime);
     Pose p = Current();
     p.values[9] = 321;
     ApplyPoseEdit(program, p, 18, true);
     for (auto& node : motion().nodes) node->pose.time = 1;
     // The motion shrinks outside the history (as only undo itself does).
-    RemovePoses(program, 4, 5, 0);
+    RemovePoses(program, 4, 5, HistoryMode::PushRedo);
     ClearRedo(program);
     const std::vector<int> tagsBefore = Tags();
     Undo(program);

@@ -125,7 +125,7 @@ TEST_F(MotionAreaModelTest, RepaintsOnlyChangedRows) {
     EXPECT_EQ(model.BeginPaint().rows, std::vector<int>{4});
 
     // A layout request (here a count change) draws every visible row.
-    RemovePoses(program, 5, 5, 1);
+    RemovePoses(program, 5, 5, HistoryMode::Record);
     plan = model.BeginPaint();
     EXPECT_TRUE(plan.full);
     EXPECT_EQ(plan.rows, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -243,7 +243,7 @@ TEST_F(MotionAreaModelTest, RepeatIntervalsAndOneEntryPerStep) {
     // A hold on a pose that an edit removed meanwhile ends instead of writing into it.
     ASSERT_TRUE(model.LeftButtonDown(210, RowTop(1) + 3, kLeft));
     EXPECT_EQ(model.RepeatStep(), 500);
-    RemovePoses(program, 1, 1, 1);
+    RemovePoses(program, 1, 1, HistoryMode::Record);
     EXPECT_EQ(model.RepeatStep(), 0);
     EXPECT_EQ(model.state(), MotionAreaState::Idle);
 }
@@ -404,11 +404,11 @@ TEST_F(MotionAreaModelTest, Scrolling) {
 
 TEST_F(MotionAreaModelTest, CurrentRowComesIntoView) {
     Make(20);
-    SelectPose(program, 15, 0, -2);
+    SelectPose(program, 15, SelectHow::Number, SendMode::NoSend);
     EXPECT_TRUE(model.BeginPaint().full);
     // Row 15 spans 366..384: its bottom and the gap below it at the view's bottom.
     EXPECT_EQ(model.scrollPos(), 384 + 6 - 200);
-    SelectPose(program, 2, 0, -2);
+    SelectPose(program, 2, SelectHow::Number, SendMode::NoSend);
     model.BeginPaint();
     EXPECT_EQ(model.scrollPos(), RowTop(2) - 6);
     // Scrolling away by hand does not jump back while the current pose stays.
@@ -426,7 +426,7 @@ TEST_F(MotionAreaModelTest, ResizeAndCountChangesAskForAFullPaint) {
     EXPECT_TRUE(model.BeginPaint().full);
     PoseChain chain;
     chain.push_back(MakeNode(Pose{}));
-    InsertPoses(program, std::move(chain), 1, 1);
+    InsertPoses(program, std::move(chain), 1, HistoryMode::Record);
     EXPECT_TRUE(model.BeginPaint().full);
     model.BeginPaint();
     EXPECT_EQ(model.BeginPaint().rows, std::vector<int>{0});

@@ -32,7 +32,7 @@ TEST_P(InsertRenumbering, ShiftsExistingLinksAndNormalisesAll) {
     Build(c.before, c.current);
     PoseChain chain;
     for (const PoseRow& row : c.inserted) chain.push_back(MakeNode(MakePose(row)));
-    InsertPoses(program, std::move(chain), c.index, 0);
+    InsertPoses(program, std::move(chain), c.index, HistoryMode::None);
     EXPECT_EQ(Tags(), c.tags);
     EXPECT_EQ(Nexts(), c.nexts);
     EXPECT_EQ(Breaks(), c.breaks);
@@ -102,7 +102,7 @@ class RemoveRenumbering : public EditingTest, public ::testing::WithParamInterfa
 TEST_P(RemoveRenumbering, ShiftsLinksAndDropsSelfLinks) {
     const RemoveCase& c = GetParam();
     Build(c.before, c.current);
-    RemovePoses(program, c.first, c.last, 1);
+    RemovePoses(program, c.first, c.last, HistoryMode::Record);
     EXPECT_EQ(Tags(), c.tags);
     EXPECT_EQ(Nexts(), c.nexts);
     EXPECT_EQ(Breaks(), c.breaks);
@@ -155,16 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Model, RemoveWithOutOfRangeNumbersTouchesOnlyWhatExists) {
     BuildPlain(3);
-    RemovePoses(program, 5, 9, 1);
-    RemovePoses(program, -4, -2, 1);
+    RemovePoses(program, 5, 9, HistoryMode::Record);
+    RemovePoses(program, -4, -2, HistoryMode::Record);
     EXPECT_EQ(Tags(), (std::vector<int>{100, 101, 102}));
     EXPECT_FALSE(CanUndo(program));
-    RemovePoses(program, -3, 0, 1);
+    RemovePoses(program, -3, 0, HistoryMode::Record);
     EXPECT_EQ(Tags(), (std::vector<int>{101, 102}));
 }
 
 struct SelectCase {
-    int n, how;
+    int n;
+    SelectHow how;
     bool selected;
     int index;
 };
@@ -175,26 +176,28 @@ TEST_P(Selecting, FindsTheTarget) {
     // Pose 1 (current): next 7 beyond the end, break -1; pose 2: next -1, break 3.
     Build({{10, -1, -1, 0}, {10, 7, -1, 1}, {10, -1, 3, 2}, {10, -1, -1, 3}, {10, -1, -1, 4}}, 1);
     const SelectCase& c = GetParam();
-    if (c.how >= 2 && c.n == 2) motion().currentIndex = 2;  // from pose 2 instead
-    EXPECT_EQ(SelectPose(program, c.how >= 2 ? 0 : c.n, c.how, 0), c.selected);
+    const bool byLink = c.how == SelectHow::Next || c.how == SelectHow::BreakOrNext;
+    if (byLink && c.n == 2) motion().currentIndex = 2;  // from pose 2 instead
+    EXPECT_EQ(SelectPose(program, byLink ? 0 : c.n, c.how, SendMode::OwnTime), c.selected);
     EXPECT_EQ(motion().currentIndex, c.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Selecting,
-                         ::testing::Values(SelectCase{3, 0, true, 3},  // by number
-                                           SelectCase{9, 0, true, 4},  // beyond the end
-                                           SelectCase{-1, 0, false, 1},
-                                           SelectCase{-1, 1, true, 0},  // relative
-                                           SelectCase{-2, 1, false, 1},
-                                           SelectCase{0, 3, true, 4},    // break -1: next 7
-                                           SelectCase{0, 2, true, 4},    // next 7
-                                           SelectCase{2, 2, false, 2},   // next -1
-                                           SelectCase{2, 3, true, 3}));  // break 3
+INSTANTIATE_TEST_SUITE_P(
+    Table, Selecting,
+    ::testing::Values(SelectCase{3, SelectHow::Number, true, 3},  // by number
+                      SelectCase{9, SelectHow::Number, true, 4},  // beyond the end
+                      SelectCase{-1, SelectHow::Number, false, 1},
+                      SelectCase{-1, SelectHow::Offset, true, 0},  // relative
+                      SelectCase{-2, SelectHow::Offset, false, 1},
+                      SelectCase{0, SelectHow::BreakOrNext, true, 4},    // break -1: next 7
+                      SelectCase{0, SelectHow::Next, true, 4},           // next 7
+                      SelectCase{2, SelectHow::Next, false, 2},          // next -1
+                      SelectCase{2, SelectHow::BreakOrNext, true, 3}));  // break 3
 
 TEST_F(Model, SelectingRedrawsBothAreasAndSendsWithTheModeTime) {
     BuildPlain(3);
     const int before = host.motionRedraws;
-    ASSERT_TRUE(SelectPose(program, 2, 0, -1));
+    ASSERT_TRUE(SelectPose(program, 2, SelectHow::Number, SendMode::DragTime));
     EXPECT_GT(host.motionRedraws, before);
     EXPECT_GT(host.poseRedraws, 0);
     Pose sent;
@@ -207,7 +210,7 @@ TEST_F(Model, SelectingRedrawsBothAreasAndSendsWithTheModeTime) {
 struct SendCase {
     int override;
     int time;
-    int mode;
+    SendMode mode;
     bool queued;
     int sent;
 };
@@ -228,11 +231,13 @@ TEST_P(SendTime, FollowsTheSendMode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SendTime,
-    ::testing::Values(SendCase{150, 35, 1, true, 52}, SendCase{1, 35, 1, true, 0},
-                      SendCase{999, 239, 1, true, 2387}, SendCase{150, 35, -1, true, 18},
-                      SendCase{150, 35, 0, true, 35}, SendCase{150, 35, -2, false, 35}));
+INSTANTIATE_TEST_SUITE_P(Table, SendTime,
+                         ::testing::Values(SendCase{150, 35, SendMode::Override, true, 52},
+                                           SendCase{1, 35, SendMode::Override, true, 0},
+                                           SendCase{999, 239, SendMode::Override, true, 2387},
+                                           SendCase{150, 35, SendMode::DragTime, true, 18},
+                                           SendCase{150, 35, SendMode::OwnTime, true, 35},
+                                           SendCase{150, 35, SendMode::NoSend, false, 35}));
 
 TEST_F(Model, StoreKeepsTheSendTimeUnlessANewOneIsInRange) {
     BuildPlain(1);
@@ -315,7 +320,7 @@ TEST_F(Model, SnapshotRestoresLinksAndTimesForThePosesItCovers) {
     for (auto& node : motion().nodes) node->pose = MakePose({99, -1, -1, 7});
     PoseChain more;
     more.push_back(MakeNode(MakePose({5, -1, -1, 8})));
-    InsertPoses(program, std::move(more), 3, 0);
+    InsertPoses(program, std::move(more), 3, HistoryMode::None);
     ApplyLinkSnapshot(program, snap, 1);
     EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 5}));
     EXPECT_EQ(Nexts(), (std::vector<int>{1, 2, -1, -1}));
@@ -327,11 +332,11 @@ TEST_F(Model, SnapshotRestoresLinksAndTimesForThePosesItCovers) {
 // A loaded file may hold links anywhere in 16 bits; nothing may read outside the motion.
 TEST_F(Model, LinksOutsideTheMotionAreSafeEverywhere) {
     Build({{10, 32767, -32768, 0}, {20, 500, 300, 1}, {30, -9, 2, 2}}, 0);
-    EXPECT_TRUE(SelectPose(program, 0, 2, 1));
+    EXPECT_TRUE(SelectPose(program, 0, SelectHow::Next, SendMode::Override));
     EXPECT_EQ(motion().currentIndex, 2);
-    EXPECT_FALSE(SelectPose(program, 0, 2, 1)) << "next -9 is none";
-    SelectPose(program, 1, 0, 0);
-    EXPECT_TRUE(SelectPose(program, 0, 3, 1));
+    EXPECT_FALSE(SelectPose(program, 0, SelectHow::Next, SendMode::Override)) << "next -9 is none";
+    SelectPose(program, 1, SelectHow::Number, SendMode::OwnTime);
+    EXPECT_TRUE(SelectPose(program, 0, SelectHow::BreakOrNext, SendMode::Override));
     EXPECT_EQ(motion().currentIndex, 2);
     Select({0, 2});
     CopySelectedPoses(program);
@@ -354,10 +359,10 @@ TEST_F(Model, LinksOutsideTheMotionAreSafeEverywhere) {
 TEST_F(Model, EmptyMotionIsHarmless) {
     FreeMotion(program);
     EXPECT_EQ(GetCurrentPose(program), Pose{});
-    EXPECT_FALSE(SelectPose(program, 0, 0, 0));
+    EXPECT_FALSE(SelectPose(program, 0, SelectHow::Number, SendMode::OwnTime));
     ApplyPoseEdit(program, Pose{}, 18, true);
     StoreCurrentPose(program, Pose{}, 18);
-    RemovePoses(program, 0, 0, 1);
+    RemovePoses(program, 0, 0, HistoryMode::Record);
     SplitPose(program);
     DuplicatePose(program);
     DeletePose(program);
@@ -366,7 +371,7 @@ TEST_F(Model, EmptyMotionIsHarmless) {
     EXPECT_FALSE(CanUndo(program));
     PoseChain chain;
     chain.push_back(MakeNode(MakePose({10, -1, -1, 1})));
-    InsertPoses(program, std::move(chain), 3, 0);
+    InsertPoses(program, std::move(chain), 3, HistoryMode::None);
     EXPECT_EQ(motion().currentIndex, 0);
     EXPECT_EQ(GetCurrentPose(program).values[0], 1);
 }
@@ -376,7 +381,7 @@ TEST_F(Model, NodesKeepTheirAddressAcrossEdits) {
     const PoseNode* node = motion().nodes[3].get();
     SplitPose(program);
     DuplicatePose(program);
-    RemovePoses(program, 0, 0, 1);
+    RemovePoses(program, 0, 0, HistoryMode::Record);
     EXPECT_EQ(motion().IndexOf(node), 2);
     EXPECT_EQ(node->pose.values[0], 103);
 }

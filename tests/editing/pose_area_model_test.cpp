@@ -400,7 +400,8 @@ TEST_F(PoseAreaModelTest, KnobDragStopsWhenAnotherPoseBecomesCurrent) {
     model.LeftButtonDown(grab, kKeyLeftButton);
     model.MouseMove({grab.x + 25, grab.y}, kKeyLeftButton);
     ASSERT_EQ(Value(0), 500);
-    SelectPose(program, 1, 0, -2);  // a key command while the button is held
+    SelectPose(program, 1, SelectHow::Number,
+               SendMode::NoSend);  // a key command while the button is held
     const int other = Value(0);
     model.MouseMove({grab.x + 10, grab.y}, kKeyLeftButton);
     model.LeftButtonUp({grab.x + 10, grab.y}, 0);

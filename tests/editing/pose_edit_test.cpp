@@ -58,7 +58,7 @@ TEST_F(PoseEdit, PasteGoesToSelectedSlidersWithAValueElseEverywhere) {
     StoreCurrentPose(program, p, 18);
     SelectSliders({2, 3, 4});
     CopyJointValues(program);
-    SelectPose(program, 0, 0, 0);
+    SelectPose(program, 0, SelectHow::Number, SendMode::OwnTime);
 
     SelectSliders({3, 9});
     PasteJointValues(program);

@@ -416,9 +416,9 @@ protected:
         second.time = 20;
         PoseChain chain;
         chain.push_back(MakeNode(second));
-        InsertPoses(program, std::move(chain), 1, 0);
+        InsertPoses(program, std::move(chain), 1, HistoryMode::None);
         program.edit.currentMotionFile = dir / "keep.txt";
-        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose, 1);
+        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose, HistoryMode::Record);
         ASSERT_TRUE(CanUndo(program));
         ASSERT_NE(GetStateFlags(program) & kStateModified, 0);
     }

@@ -161,7 +161,7 @@ protected:
         program.project.robotName = u"Robo";
         NewMotion(program);
         program.edit.currentMotionFile = dir / "before.txt";
-        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose, 1);
+        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose, HistoryMode::Record);
         std::filesystem::copy_file(kFixtures / "old_walk.txt", dir / "old_walk.txt");
     }
 

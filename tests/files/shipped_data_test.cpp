@@ -365,7 +365,7 @@ TEST_F(ShippedSamples, MirroredPosesAreTheOtherSidesPoses) {
         for (const auto& node : Poses()) loaded.push_back(node->pose.values);
         for (const auto& [i, j] : c.mirrors) {
             SCOPED_TRACE(i);
-            ASSERT_TRUE(SelectPose(program, i, 0, -1));
+            ASSERT_TRUE(SelectPose(program, i, SelectHow::Number, SendMode::DragTime));
             MirrorPose(program);
             EXPECT_EQ(GetCurrentPose(program).values, loaded[j]);
         }

@@ -147,7 +147,7 @@ TEST_F(VoiceFileTest, TableCheckReportsAndClearsBadEntriesInOrder) {
 
     const auto pcmSize = static_cast<int64_t>(fs::file_size(dir / "pcm.wav"));
     EXPECT_EQ(check.total, 2 * pcmSize);
-    EXPECT_EQ(check.result, kVoiceTableEntryRemoved);
+    EXPECT_EQ(check.result, VoiceTableResult::EntryRemoved);
     const auto messages = host.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].id, 323);
@@ -172,14 +172,14 @@ TEST_F(VoiceFileTest, TotalAtTheVoiceAreaBoundary) {
 
     VoiceTableCheck check = CheckVoiceTable(program, table);
     EXPECT_EQ(check.total, 359423);
-    EXPECT_EQ(check.result, kVoiceTableGood);
+    EXPECT_EQ(check.result, VoiceTableResult::Good);
     EXPECT_EQ(VoiceSizeLine(program, check.total), u"total:359423 byte  (1 byte remain.)");
     EXPECT_EQ(EnabledVoiceTotal(dir.path(), table), 359423);
 
     PcmOfSize("b.wav", 159424);
     check = CheckVoiceTable(program, table);
     EXPECT_EQ(check.total, kVoiceAreaSize);
-    EXPECT_EQ(check.result, kVoiceTableTooLarge);
+    EXPECT_EQ(check.result, VoiceTableResult::TooLarge);
     EXPECT_EQ(VoiceSizeLine(program, check.total), u"total:359424 byte  (0 byte over.)");
     EXPECT_EQ(VoiceSizeLine(program, 400000), u"total:400000 byte  (40576 byte over.)");
     EXPECT_TRUE(host.messages().empty());
@@ -190,7 +190,7 @@ TEST_F(VoiceFileTest, TooLargeWinsOverARemovedEntry) {
     ModeVoiceTable table;
     table.voices[0] = {u"big.wav", 1};
     table.voices[1] = {u"gone.wav", 1};
-    EXPECT_EQ(CheckVoiceTable(program, table).result, kVoiceTableTooLarge);
+    EXPECT_EQ(CheckVoiceTable(program, table).result, VoiceTableResult::TooLarge);
     EXPECT_EQ(host.messageIds(), std::vector<int>{323});
 }
 

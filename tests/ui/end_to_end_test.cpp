@@ -263,13 +263,14 @@ private slots:
             WindowWatch watch;
             bool filled = false;
             WhenShown(QStringLiteral("dlg150"), [&](QWidget& dialog) {
-                Control<QLineEdit>(dialog, "id1613")->setText(QStringLiteral("Robo"));
-                Control<QComboBox>(dialog, "id1571")->setCurrentIndex(1);
-                Control<QLineEdit>(dialog, "id1701")->setText(PathToQString(projectFolder));
-                Control<QCheckBox>(dialog, "id1162")->setChecked(true);
+                Control<QLineEdit>(dialog, "robotNameEdit")->setText(QStringLiteral("Robo"));
+                Control<QComboBox>(dialog, "robotModelCombo")->setCurrentIndex(1);
+                Control<QLineEdit>(dialog, "projectFolderEdit")
+                    ->setText(PathToQString(projectFolder));
+                Control<QCheckBox>(dialog, "initialiseBoardCheck")->setChecked(true);
                 SaveForReview(&dialog, "e2e_dialog_150.png");
                 filled = true;
-                QTest::mouseClick(Control<QAbstractButton>(dialog, "id1190"), Qt::LeftButton);
+                QTest::mouseClick(Control<QAbstractButton>(dialog, "createButton"), Qt::LeftButton);
             });
             first.Menu(kCmdNewProject);
             QVERIFY(filled);

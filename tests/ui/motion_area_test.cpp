@@ -109,7 +109,7 @@ private slots:
         QFETCH(int, current);
         QFETCH(std::vector<int>, selected);
         Editor e(8);
-        SelectPose(e.program, 1, 0, -2);
+        SelectPose(e.program, 1, SelectHow::Number, SendMode::NoSend);
         Pose drained;
         e.program.editing.outbox.Take(drained);
         e.motion().nodes[5]->selected = 1;
@@ -328,7 +328,7 @@ private slots:
         Editor e(3);
         e.Press(e.Spin(e.row(2).timeSpinX, 2, true));
         QCOMPARE(int(e.pose(2).time), 13);
-        RemovePoses(e.program, 2, 2, 1);
+        RemovePoses(e.program, 2, 2, HistoryMode::Record);
         e.area->RepeatTimerFired();
         QVERIFY(!e.area->repeatTimerActive());
         QCOMPARE(e.motion().count(), 2);
@@ -399,7 +399,7 @@ private slots:
         Editor e(100);
         QCOMPARE(e.area->model().scrollPos(), 0);
         QVERIFY(e.area->scrollBar()->isEnabled());
-        SelectPose(e.program, 90, 0, 1);
+        SelectPose(e.program, 90, SelectHow::Number, SendMode::Override);
         e.Paint();
         const MotionAreaModel& m = e.area->model();
         QVERIFY(m.RowVisible(90));
@@ -427,7 +427,7 @@ private slots:
         e.pose(29).nextPose = 0;
         e.pose(12).breakPose = 20;
         for (int i : {5, 6, 7}) e.motion().nodes[static_cast<size_t>(i)]->selected = 1;
-        SelectPose(e.program, 3, 0, -2);
+        SelectPose(e.program, 3, SelectHow::Number, SendMode::NoSend);
         e.area->Redraw(true);
         const QImage shot = e.area->grab().toImage();
         const QByteArray dir = qgetenv("PELVANO_SCREENSHOT_DIR");

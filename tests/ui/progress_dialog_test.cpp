@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "board/rom_work.h"
 #include "board/rom_writer.h"
@@ -121,10 +122,11 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.objectName(), QStringLiteral("dlg148"));
         QCOMPARE(dialog.windowTitle(), QString::fromUtf8("CPUボードへのデータ書き込み"));
-        QCOMPARE(dialog.findChild<QPushButton*>("id1")->text(), QString::fromUtf8("閉じる"));
-        QCOMPARE(dialog.findChild<QPushButton*>("id2")->text(), QString::fromUtf8("中止"));
-        QVERIFY(dialog.findChild<QLabel*>("id1700"));
-        QProgressBar* bar = dialog.findChild<QProgressBar*>("id1699");
+        QCOMPARE(dialog.findChild<QPushButton*>("closeButton")->text(),
+                 QString::fromUtf8("閉じる"));
+        QCOMPARE(dialog.findChild<QPushButton*>("stopButton")->text(), QString::fromUtf8("中止"));
+        QVERIFY(dialog.findChild<QLabel*>("progressStatusText"));
+        QProgressBar* bar = dialog.findChild<QProgressBar*>("progressBar");
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
 

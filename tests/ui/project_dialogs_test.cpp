@@ -108,10 +108,10 @@ private:
 
     // Fills dialog 150 for robot `name` in `folder` with the humanoid model and creates it.
     static void CreateHumanoid(QDialog& dialog, const QString& name, const fs::path& folder) {
-        Control<QLineEdit>(dialog, "id1613")->setText(name);
-        Control<QComboBox>(dialog, "id1571")->setCurrentIndex(1);
-        Control<QLineEdit>(dialog, "id1701")->setText(PathToQString(folder));
-        Click(dialog, "id1190");
+        Control<QLineEdit>(dialog, "robotNameEdit")->setText(name);
+        Control<QComboBox>(dialog, "robotModelCombo")->setCurrentIndex(1);
+        Control<QLineEdit>(dialog, "projectFolderEdit")->setText(PathToQString(folder));
+        Click(dialog, "createButton");
     }
 
 private slots:
@@ -124,35 +124,36 @@ private slots:
             dialog.show();
             QCOMPARE(f.host.ownerWindow(), &dialog);
             QCOMPARE(dialog.windowTitle(), QString::fromUtf8("プロジェクトの新規作成"));
-            auto* models = Control<QComboBox>(dialog, "id1571");
+            auto* models = Control<QComboBox>(dialog, "robotModelCombo");
             QCOMPARE(models->count(), 2);
             QCOMPARE(models->itemText(0), QString::fromUtf8("(オリジナルロボット)"));
             QCOMPARE(models->itemText(1), QString::fromUtf8("小型ヒューマノイド"));
             QCOMPARE(models->currentIndex(), 0);
-            QVERIFY(Control<QLineEdit>(dialog, "id1613")->text().isEmpty());
-            QVERIFY(!Control<QCheckBox>(dialog, "id1162")->isChecked());
+            QVERIFY(Control<QLineEdit>(dialog, "robotNameEdit")->text().isEmpty());
+            QVERIFY(!Control<QCheckBox>(dialog, "initialiseBoardCheck")->isChecked());
 
             // Browsing names the folder after the robot.
             f.host.script.ChooseFile(f.dir.path());
-            Click(dialog, "id1189");
-            QCOMPARE(Control<QLineEdit>(dialog, "id1701")->text(),
+            Click(dialog, "browseButton");
+            QCOMPARE(Control<QLineEdit>(dialog, "projectFolderEdit")->text(),
                      PathToQString(f.dir / "Newrobot"));
-            QTest::keyClicks(Control<QLineEdit>(dialog, "id1613"), "Alpha");
+            QTest::keyClicks(Control<QLineEdit>(dialog, "robotNameEdit"), "Alpha");
             f.host.script.ChooseFile(f.dir.path());
-            Click(dialog, "id1189");
-            QCOMPARE(Control<QLineEdit>(dialog, "id1701")->text(), PathToQString(f.dir / "Alpha"));
+            Click(dialog, "browseButton");
+            QCOMPARE(Control<QLineEdit>(dialog, "projectFolderEdit")->text(),
+                     PathToQString(f.dir / "Alpha"));
             models->setCurrentIndex(1);
             SaveForReview(dialog, "dialog_150.png");
 
             // A name the checks refuse keeps the dialog open.
-            Control<QLineEdit>(dialog, "id1613")->setText("Al:pha");
-            Click(dialog, "id1190");
+            Control<QLineEdit>(dialog, "robotNameEdit")->setText("Al:pha");
+            Click(dialog, "createButton");
             QCOMPARE(f.host.script.messageIds(), std::vector<int>{317});
             QVERIFY(dialog.isVisible());
             QVERIFY(!fs::exists(f.dir / "Alpha"));
 
-            Control<QLineEdit>(dialog, "id1613")->setText("Alpha");
-            Click(dialog, "id1190");
+            Control<QLineEdit>(dialog, "robotNameEdit")->setText("Alpha");
+            Click(dialog, "createButton");
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QVERIFY(!dialog.isVisible());
             QCOMPARE(dialog.createdProject(), f.dir / "Alpha" / "Alpha.rpj");
@@ -172,14 +173,15 @@ private slots:
         bool checked = false;
         WhenShown("dlg155", [&](QDialog& dialog) {
             // An empty suggestion: "create" chosen and the rest disabled, recent projects or not.
-            QVERIFY(Control<QRadioButton>(dialog, "id1296")->isChecked());
-            QVERIFY(!Control<QRadioButton>(dialog, "id1295")->isChecked());
-            for (const char* id : {"id1613", "id1189", "id1571", "id1162"}) {
+            QVERIFY(Control<QRadioButton>(dialog, "createProjectRadio")->isChecked());
+            QVERIFY(!Control<QRadioButton>(dialog, "openProjectRadio")->isChecked());
+            for (const char* id :
+                 {"projectFileEdit", "browseButton", "recentProjectList", "initialiseBoardCheck"}) {
                 QVERIFY2(!Control<QWidget>(dialog, id)->isEnabled(), id);
             }
-            QCOMPARE(Control<QListWidget>(dialog, "id1571")->count(), 2);
+            QCOMPARE(Control<QListWidget>(dialog, "recentProjectList")->count(), 2);
             checked = true;
-            Click(dialog, "id1");
+            Click(dialog, "okButton");
         });
         WhenShown("dlg150",
                   [&](QDialog& dialog) { CreateHumanoid(dialog, "Gamma", f.dir / "Gamma"); });
@@ -195,25 +197,26 @@ private slots:
     void failedStartOpensARecentProject() {
         Fixture f;
         WhenShown("dlg155", [&](QDialog& dialog) {
-            Click(dialog, "id1295");
-            for (const char* id : {"id1613", "id1189", "id1571", "id1162"}) {
+            Click(dialog, "openProjectRadio");
+            for (const char* id :
+                 {"projectFileEdit", "browseButton", "recentProjectList", "initialiseBoardCheck"}) {
                 QVERIFY2(Control<QWidget>(dialog, id)->isEnabled(), id);
             }
-            auto* list = Control<QListWidget>(dialog, "id1571");
+            auto* list = Control<QListWidget>(dialog, "recentProjectList");
             QCOMPARE(list->item(1)->text(), QStringLiteral("Beta"));
             list->setCurrentRow(1);
-            QCOMPARE(Control<QLineEdit>(dialog, "id1613")->text(),
+            QCOMPARE(Control<QLineEdit>(dialog, "projectFileEdit")->text(),
                      PathToQString(f.dir / "b" / "Beta.rpj"));
-            QVERIFY(Control<QLineEdit>(dialog, "id1613")->isReadOnly());
+            QVERIFY(Control<QLineEdit>(dialog, "projectFileEdit")->isReadOnly());
             SaveForReview(dialog, "dialog_155.png");
-            Click(dialog, "id1");
+            Click(dialog, "okButton");
         });
         RunFailedStart(f.program);
         QCOMPARE(f.newProjectRuns, 0);
         QCOMPARE(f.Started(), std::vector<std::u16string>{PathToText(f.dir / "b/Beta.rpj")});
 
         // Cancel starts nothing.
-        WhenShown("dlg155", [](QDialog& dialog) { Click(dialog, "id2"); });
+        WhenShown("dlg155", [](QDialog& dialog) { Click(dialog, "cancelButton"); });
         RunFailedStart(f.program);
         QCOMPARE(f.startupChoiceRuns, 2);
         QCOMPARE(f.newProjectRuns, 0);
@@ -223,19 +226,19 @@ private slots:
     void nameMismatchSuggestsTheBoardsRobot() {
         Fixture f;
         WhenShown("dlg155", [&](QDialog& dialog) {
-            QVERIFY(Control<QRadioButton>(dialog, "id1295")->isChecked());
-            QCOMPARE(Control<QListWidget>(dialog, "id1571")->currentRow(), 1);
-            QCOMPARE(Control<QLineEdit>(dialog, "id1613")->text(),
+            QVERIFY(Control<QRadioButton>(dialog, "openProjectRadio")->isChecked());
+            QCOMPARE(Control<QListWidget>(dialog, "recentProjectList")->currentRow(), 1);
+            QCOMPARE(Control<QLineEdit>(dialog, "projectFileEdit")->text(),
                      PathToQString(f.dir / "b" / "Beta.rpj"));
             // Switching to "create" disables the rest again; the new project takes the name.
-            Click(dialog, "id1296");
-            QVERIFY(!Control<QWidget>(dialog, "id1571")->isEnabled());
-            Click(dialog, "id1");
+            Click(dialog, "createProjectRadio");
+            QVERIFY(!Control<QWidget>(dialog, "recentProjectList")->isEnabled());
+            Click(dialog, "okButton");
         });
         QString suggested;
         WhenShown("dlg150", [&](QDialog& dialog) {
-            suggested = Control<QLineEdit>(dialog, "id1613")->text();
-            Click(dialog, "id2");
+            suggested = Control<QLineEdit>(dialog, "robotNameEdit")->text();
+            Click(dialog, "cancelButton");
         });
         RunProjectChoice(f.program, u"Beta");
         QCOMPARE(suggested, QStringLiteral("Beta"));

@@ -99,7 +99,7 @@ private slots:
         window->RunCommand(kCmdOnline);
         if (program.board.boardOnline.load()) {
             window->RunCommand(kCmdServo);
-            SelectPose(program, 2, 0, -1);
+            SelectPose(program, 2, SelectHow::Number, SendMode::DragTime);
             QTest::qWait(600);
             Save(window.get(), QStringLiteral("main_window_online.png"));
             window->RunCommand(kCmdOnline);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "base/message_ids.h"
 #include "board/board_memory.h"
 #include "board/memory_map.h"
 #include "board/online_session.h"

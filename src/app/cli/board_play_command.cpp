@@ -12,6 +12,7 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console_host.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/text_format.h"

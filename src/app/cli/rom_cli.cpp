@@ -4,14 +4,15 @@
 #include <memory>
 #include <system_error>
 
+#include "base/message_ids.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "board/rom_work.h"
 #include "board/rom_writer.h"
 #include "fileio/atomic_file.h"
 #include "fileio/file_error.h"
 #include "shell/program.h"
 #include "shell/startup.h"
-#include "base/text.h"
 
 #if PELVANO_CLI_QT_DECODER
 #include "files/ui/qt_image_decoder.h"

@@ -8,6 +8,7 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/rom_cli.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "board/board_memory.h"

@@ -7,6 +7,7 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console_host.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -17,8 +18,6 @@ namespace pelvano::cli {
 
 namespace {
 
-constexpr int kMsgUnsupportedVoice = 321;
-constexpr int kMsgVoiceNotOpened = 323;
 
 // Each file as the voice table check sees it: messages 323 and 321 on stderr for files that
 // cannot be opened or are not supported; the size of each good file and the size line of

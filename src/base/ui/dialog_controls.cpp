@@ -11,9 +11,10 @@ QString UiText(Program& program, std::string_view key) {
     return ToQString(program.resources().UiText(key));
 }
 
-QPushButton* DialogButton(Program& program, std::string_view key, const char* id, QWidget* parent) {
+QPushButton* DialogButton(Program& program, std::string_view key, const char* name,
+                          QWidget* parent) {
     auto* button = new QPushButton(UiText(program, key), parent);
-    button->setObjectName(QString::fromLatin1(id));
+    button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
 }

@@ -15,8 +15,9 @@ class Program;
 // The dialog text under `key` ("dlg.150.title", "dlg.155.ctl.1189" ...).
 QString UiText(Program& program, std::string_view key);
 
-// A push button with the text under `key` and object name `id` ("id1189"). Enter does not
+// A push button with the text under `key` and object name `name` ("browseButton"). Enter does not
 // press it unless it is made the default button.
-QPushButton* DialogButton(Program& program, std::string_view key, const char* id, QWidget* parent);
+QPushButton* DialogButton(Program& program, std::string_view key, const char* name,
+                          QWidget* parent);
 
 }  // namespace pelvano

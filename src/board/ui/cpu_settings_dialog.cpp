@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
 #include "board/servo_correction.h"

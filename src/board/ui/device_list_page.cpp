@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/owner_window.h"
 #include "base/ui/qt_text.h"

@@ -29,23 +29,23 @@ ProgressDialog::ProgressDialog(Program& program, QWidget* parent) : QDialog(pare
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("id1700"));
+    status_->setObjectName(QStringLiteral("progressStatusText"));
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status_->setMinimumHeight(status_->fontMetrics().lineSpacing() * kStatusLines);
 
     bar_ = new QProgressBar(this);
-    bar_->setObjectName(QStringLiteral("id1699"));
+    bar_->setObjectName(QStringLiteral("progressBar"));
     bar_->setRange(0, 100);
     bar_->setValue(0);
     bar_->setTextVisible(false);
 
     close_ = new QPushButton(UiText(program, "dlg.148.ctl.1"), this);
-    close_->setObjectName(QStringLiteral("id1"));
+    close_->setObjectName(QStringLiteral("closeButton"));
     close_->setEnabled(false);
     close_->setAutoDefault(false);
     cancel_ = new QPushButton(UiText(program, "dlg.148.ctl.2"), this);
-    cancel_->setObjectName(QStringLiteral("id2"));
+    cancel_->setObjectName(QStringLiteral("stopButton"));
     cancel_->setAutoDefault(false);
     connect(close_, &QPushButton::clicked, this, &ProgressDialog::reject);
     connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::Cancel);

@@ -226,7 +226,7 @@ public:
             return;
         }
         // What a click on the row's number does: that pose becomes current and is sent.
-        SelectPose(area_->program(), row_, 0, 0);
+        SelectPose(area_->program(), row_, SelectHow::Number, SendMode::OwnTime);
         area_->Redraw(false);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/ui/qt_text.h"
 #include "editing/area_mouse.h"
@@ -19,7 +20,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMessageNoBackBuffer = 275;
 
 }  // namespace
 
@@ -98,7 +98,7 @@ void ShowTooltip(QWidget& widget, QHelpEvent& help, std::u16string_view text) {
 }
 
 void ReportNoBackBuffer(Program& program) {
-    ShowMessage(program, kMessageNoBackBuffer, MsgIcon::Error, MsgButtons::Ok, {},
+    ShowMessage(program, kMsgNoBackBuffer, MsgIcon::Error, MsgButtons::Ok, {},
                 MsgOwner::MainWindow);
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [] { QCoreApplication::exit(EXIT_FAILURE); });

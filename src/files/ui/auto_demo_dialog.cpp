@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
 #include "files/auto_demo_script.h"
@@ -20,9 +21,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgFileName = 72;
-constexpr int kMsgLoops = 217;
-constexpr int kMsgPath = 73;
 
 QString Res(Program& program, int id) { return ToQString(program.ResString(id)); }
 

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
 #include "board/rom_writer.h"
@@ -23,11 +24,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgNumber = 188;
-constexpr int kMsgSwitchFile = 189;
-constexpr int kMsgContent = 192;
-constexpr int kMsgVoiceFile = 72;
-constexpr int kMsgSize = 185;
 
 QString Res(Program& program, int id) { return ToQString(program.ResString(id)); }
 
@@ -84,7 +80,7 @@ ModeSwitchDialog::ModeSwitchDialog(Program& program, QWidget* parent)
     auto* voiceGroup = new QGroupBox(UiText(program, "dlg.149.group.voices"), this);
     voices_ = MakeEditorList(voiceGroup, QStringLiteral("voiceList"), voiceGroup->title(),
                              {{Res(program, kMsgNumber), 45},
-                              {Res(program, kMsgVoiceFile), 130},
+                              {Res(program, kMsgFileName), 130},
                               {Res(program, kMsgSize), 70}});
     SetListRowCount(voices_, kVoiceCount);
     sizeLine_ = new QLabel(voiceGroup);

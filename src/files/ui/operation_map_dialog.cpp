@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
 #include "files/auto_demo_script.h"
@@ -27,11 +28,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgInput = 100;
-constexpr int kMsgFileName = 72;
-constexpr int kMsgAccept = 182;
-constexpr int kMsgInterrupt = 183;
-constexpr int kMsgAnalog1 = 96;
 constexpr std::array<int, 4> kConditionTypeTexts = {186, 187, 207, 343};
 
 QString Res(Program& program, int id) { return ToQString(program.ResString(id)); }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/host.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "files/voice_decoder.h"
@@ -18,8 +19,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgNoAudioOutput = 960;
-constexpr int kMsgCannotPlay = 961;
 
 // The samples in the output's own format when it does not take the file's: frames taken at
 // the output's rate (nearest frame), channels mapped (mono to all, extra ones dropped).

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
 #include "shell/program.h"
@@ -22,9 +23,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgToolbarTab = 161;
-constexpr int kMsgSkinTab = 162;
-constexpr int kMsgOthersTab = 356;
 // The policy combo box lists Replace, Keep, Ask (messages 359, 358, 357).
 constexpr int kMsgPolicyEntries[] = {359, 358, 357};
 constexpr int kPreviewSide = 200;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "base/message_ids.h"
 #include "base/ui/qt_text.h"
 #include "files/ui/voice_player.h"
 #include "shell/commands.h"
@@ -28,7 +29,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kMsgTitle = 3;
 const QPoint kWindowPosition(30, 20);
 
 // The keypad's 0 key with NumLock on (0) or off (Insert) and no other modifier. Qt reports it

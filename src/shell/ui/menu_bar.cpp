@@ -100,7 +100,7 @@ void FillDynamicMenu(QMenu* menu, DynamicMenu kind, const MenuEntries& entries, 
         a->setCheckable(state.checked);
         a->setChecked(state.checked);
         if (kind == DynamicMenu::ReferencePoses) {
-            a->setProperty(kReferenceProperty, entry.commandId - kReferencePoseCommand);
+            a->setProperty(kReferenceProperty, entry.commandId - kCmdReferencePoseFirst);
         } else {
             a->setProperty(kCommandProperty, entry.commandId);
         }

@@ -28,20 +28,20 @@ NewProjectDialog::NewProjectDialog(Program& program, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     name_ = new QLineEdit(ToQString(rules_.initialRobotName()), this);
-    name_->setObjectName(QStringLiteral("id1613"));
+    name_->setObjectName(QStringLiteral("robotNameEdit"));
     model_ = new QComboBox(this);
-    model_->setObjectName(QStringLiteral("id1571"));
+    model_->setObjectName(QStringLiteral("robotModelCombo"));
     for (const std::u16string& item : rules_.ModelItems()) model_->addItem(ToQString(item));
     if (model_->count() > 0) model_->setCurrentIndex(0);
     folder_ = new QLineEdit(this);
-    folder_->setObjectName(QStringLiteral("id1701"));
+    folder_->setObjectName(QStringLiteral("projectFolderEdit"));
     folder_->setMinimumWidth(kFieldWidth);
-    QPushButton* browse = DialogButton(program_, "dlg.150.ctl.1189", "id1189", this);
+    QPushButton* browse = DialogButton(program_, "dlg.150.ctl.1189", "browseButton", this);
     initialise_ = new QCheckBox(UiText(program_, "dlg.150.ctl.1162"), this);
-    initialise_->setObjectName(QStringLiteral("id1162"));
-    QPushButton* create = DialogButton(program_, "dlg.150.ctl.1190", "id1190", this);
+    initialise_->setObjectName(QStringLiteral("initialiseBoardCheck"));
+    QPushButton* create = DialogButton(program_, "dlg.150.ctl.1190", "createButton", this);
     create->setDefault(true);
-    QPushButton* cancel = DialogButton(program_, "dlg.150.ctl.2", "id2", this);
+    QPushButton* cancel = DialogButton(program_, "dlg.150.ctl.2", "cancelButton", this);
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folder_, 1);

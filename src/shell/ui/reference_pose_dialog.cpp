@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
 #include "shell/commands.h"
@@ -21,7 +22,6 @@ namespace pelvano {
 namespace {
 
 constexpr ScreenPoint kFirstPosition{160, 120};
-constexpr int kMsgListTitle = 141;
 constexpr int kListWidth = 180;
 constexpr int kListRows = 12;
 

@@ -32,28 +32,28 @@ StartupChoiceDialog::StartupChoiceDialog(Program& program, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     create_ = new QRadioButton(UiText(program, "dlg.155.ctl.1296"), this);
-    create_->setObjectName(QStringLiteral("id1296"));
+    create_->setObjectName(QStringLiteral("createProjectRadio"));
     open_ = new QRadioButton(UiText(program, "dlg.155.ctl.1295"), this);
-    open_->setObjectName(QStringLiteral("id1295"));
+    open_->setObjectName(QStringLiteral("openProjectRadio"));
     auto* pathLabel = new QLabel(UiText(program, "dlg.155.label.1613"), this);
     path_ = new QLineEdit(this);
-    path_->setObjectName(QStringLiteral("id1613"));
+    path_->setObjectName(QStringLiteral("projectFileEdit"));
     path_->setReadOnly(true);
     path_->setMinimumWidth(kPathWidth);
-    browse_ = DialogButton(program, "dlg.155.ctl.1189", "id1189", this);
+    browse_ = DialogButton(program, "dlg.155.ctl.1189", "browseButton", this);
     auto* recentLabel = new QLabel(UiText(program, "dlg.155.label.1571"), this);
     recent_ = new QListWidget(this);
-    recent_->setObjectName(QStringLiteral("id1571"));
+    recent_->setObjectName(QStringLiteral("recentProjectList"));
     for (const std::u16string& item : rules_.RecentItems()) recent_->addItem(ToQString(item));
     recent_->setFixedHeight(recent_->fontMetrics().height() * kListRows +
                             2 * recent_->frameWidth() + 4);
     initialise_ = new QCheckBox(UiText(program, "dlg.155.ctl.1162"), this);
-    initialise_->setObjectName(QStringLiteral("id1162"));
+    initialise_->setObjectName(QStringLiteral("initialiseBoardCheck"));
     pathLabel->setBuddy(path_);
     recentLabel->setBuddy(recent_);
-    QPushButton* ok = DialogButton(program, "dlg.155.ctl.1", "id1", this);
+    QPushButton* ok = DialogButton(program, "dlg.155.ctl.1", "okButton", this);
     ok->setDefault(true);
-    QPushButton* cancel = DialogButton(program, "dlg.155.ctl.2", "id2", this);
+    QPushButton* cancel = DialogButton(program, "dlg.155.ctl.2", "cancelButton", this);
 
     auto* existing = new QGridLayout;
     existing->setContentsMargins(kIndent, 0, 0, 0);
