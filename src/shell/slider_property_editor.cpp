@@ -17,7 +17,6 @@ namespace pelvano {
 
 namespace {
 
-
 constexpr int32_t kStepMax = 32767;
 
 std::u16string SliderItem(const SliderDef& def, int axis) {
