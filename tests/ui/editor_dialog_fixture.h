@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -51,7 +52,24 @@ public:
         return files;
     }
     void PlaySound(const fs::path& file) override { script.PlaySound(file); }
+    // Every bar position is recorded; `onProgress` then acts on the user-interface thread
+    // while the writer waits.
+    void ProgressBar(int percent) override {
+        QtHost::ProgressBar(percent);
+        {
+            std::lock_guard lock(progressMutex);
+            bar.push_back(percent);
+        }
+        if (onProgress) RunOnUiThread([&] { onProgress(percent); });
+    }
+    std::vector<int> Bar() const {
+        std::lock_guard lock(progressMutex);
+        return bar;
+    }
     int filesPerChoice = 1;
+    std::function<void(int)> onProgress;
+    mutable std::mutex progressMutex;
+    std::vector<int> bar;
 };
 
 struct EditorProject {

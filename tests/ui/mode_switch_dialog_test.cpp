@@ -5,10 +5,13 @@
 #include "files/ui/mode_switch_dialog.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <set>
 #include <QRadioButton>
 #include <QTreeWidget>
 
 #include "board/memory_map.h"
+#include "board/ui/progress_dialog.h"
 #include "editor_dialog_fixture.h"
 #include "shell/commands.h"
 #include "shell/ui/program_dialogs.h"
@@ -191,6 +194,49 @@ private slots:
         QCOMPARE(o.dialog->sizeLine()->text(),
                  QStringLiteral("total:%1 byte  (%2 byte remain.)").arg(large).arg(359424 - large));
         QVERIFY(!o.f.program.modeVoice.voices[1].enabled);
+    }
+
+    // A long write of voices moves the bar through many positions; "中止" while the voices are
+    // programmed breaks the write off (268), and as the voices were not written closing asks.
+    void longVoiceWriteMovesTheBarAndCanBeCancelled_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void longVoiceWriteMovesTheBarAndCanBeCancelled() {
+        QFETCH(bool, cancel);
+        Open o;
+        for (int v = 0; v < 3; ++v) {
+            const std::string name = "voice" + std::to_string(v) + ".wav";
+            test::WriteBytes(o.f.project / name, test::PcmWav(110000 + static_cast<uint32_t>(v)));
+            SelectRows(o.dialog->voiceList(), {v});
+            o.f.host.script.ChooseFile(o.f.project / name);
+            Click(*o.dialog, "assignVoiceButton");
+        }
+        Find<QRadioButton>(*o.dialog, "voicesOnlyRadio")->setChecked(true);
+        QString statusWhenCancelled;
+        o.f.host.onProgress = [&](int percent) {
+            auto* progress = qobject_cast<ProgressDialog*>(o.f.host.ownerWindow());
+            if (!cancel || !progress || progress->cancelled() || percent < 40) return;
+            if (!progress->statusText()->text().startsWith(QString::fromUtf8("CPUのROMへ音声"))) {
+                return;
+            }
+            statusWhenCancelled = progress->statusText()->text();
+            QVERIFY(progress->cancelButton()->isEnabled());
+            progress->cancelButton()->click();
+        };
+        o.f.host.script.ClearMessages();
+        Click(*o.dialog, "writeButton");
+        o.f.host.onProgress = nullptr;
+
+        const std::vector<int> bar = o.f.host.Bar();
+        std::set<int> positions(bar.begin(), bar.end());
+        QVERIFY2(positions.size() >= 20, qPrintable(QString::number(positions.size())));
+        QCOMPARE(o.f.Ids(), (std::vector<int>{7, 300, cancel ? 268 : 263}));
+        const std::vector<uint8_t> area = o.f.board->Peek(kRomVoiceArea + 4, 4);
+        if (!cancel) QVERIFY(area != std::vector<uint8_t>(4, 0xFF));
+        QVERIFY(o.dialog->editor().voicesModified() == cancel);
+        QCOMPARE(statusWhenCancelled.isEmpty(), !cancel);
     }
 
     void buttonsWithoutTheRowsTheyNeed() {

@@ -24,7 +24,9 @@ QTreeWidget* MakeEditorList(QWidget* parent, const QString& objectName,
     // Grid lines between the cells, as a report list draws them.
     list->setStyleSheet(
         QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
-                       " border-bottom: 1px solid palette(midlight); }"));
+                       " border-bottom: 1px solid palette(midlight); }"
+        "QTreeView::item:selected { background: palette(highlight);"
+        " color: palette(highlighted-text); }"));
     QStringList titles;
     for (const auto& column : columns) titles << column.first;
     list->setHeaderLabels(titles);
