@@ -6,9 +6,9 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <set>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <set>
 
 #include "board/memory_map.h"
 #include "board/ui/progress_dialog.h"

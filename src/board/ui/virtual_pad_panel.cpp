@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
@@ -64,11 +66,12 @@ VirtualPadPanel::VirtualPadPanel(Program& program, QWidget* parent)
     grid->addWidget(PadButton(kPadLeft, Res(program, 80), "leftButton"), 2, 0);
     grid->addWidget(PadButton(kPadRight, Res(program, 79), "rightButton"), 2, 2);
     grid->addWidget(PadButton(kPadBack, Res(program, 78), "backButton"), 3, 1);
-    grid->addWidget(PadButton(kPadSelect, QStringLiteral("SELECT"), "selectButton"), 2, 3);
+    grid->addWidget(PadButton(kPadSelect, QStringLiteral("SELECT"), "selectButton"), 3, 3);
     grid->addWidget(PadButton(kPadTriangle, Res(program, 81), "triangleButton"), 1, 5);
     grid->addWidget(PadButton(kPadSquare, Res(program, 82), "squareButton"), 2, 4);
     grid->addWidget(PadButton(kPadCircle, Res(program, 83), "circleButton"), 2, 6);
     grid->addWidget(PadButton(kPadCross, Res(program, 84), "crossButton"), 3, 5);
+    grid->setColumnMinimumWidth(3, buttons_[kPadSelect]->minimumWidth() + 24);
     hold_ = new QCheckBox(UiText(program, "wnd.vpad.ctl.hold"), buttons);
     hold_->setObjectName(QStringLiteral("holdButtonsCheck"));
     grid->addWidget(hold_, 4, 0, 1, 7);
@@ -174,6 +177,18 @@ VirtualPadPanel* VirtualPadPanel::Open(Program& program, QWidget* owner) {
         }
     }
     auto* panel = new VirtualPadPanel(program, owner);
+    // Beside the main window, so the robot's motion stays in view.
+    if (QWidget* window = owner ? owner->window() : nullptr) {
+        panel->adjustSize();
+        QPoint at = window->frameGeometry().topRight() + QPoint(8, 0);
+        if (const QScreen* screen = window->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::min(at.x(), room.right() - panel->frameGeometry().width()));
+            at.setY(std::min(at.y(), room.bottom() - panel->frameGeometry().height()));
+            at = QPoint(std::max(at.x(), room.left()), std::max(at.y(), room.top()));
+        }
+        panel->move(at);
+    }
     panel->show();
     return panel;
 }

@@ -25,8 +25,8 @@ QTreeWidget* MakeEditorList(QWidget* parent, const QString& objectName,
     list->setStyleSheet(
         QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
                        " border-bottom: 1px solid palette(midlight); }"
-        "QTreeView::item:selected { background: palette(highlight);"
-        " color: palette(highlighted-text); }"));
+                       "QTreeView::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"));
     QStringList titles;
     for (const auto& column : columns) titles << column.first;
     list->setHeaderLabels(titles);
@@ -49,7 +49,10 @@ void SetListRow(QTreeWidget* list, int row, const std::vector<std::u16string>& t
     if (!item) return;
     for (size_t c = 0; c < texts.size(); ++c) {
         const QString text = ToQString(texts[c]);
-        if (item->text(static_cast<int>(c)) != text) item->setText(static_cast<int>(c), text);
+        if (item->text(static_cast<int>(c)) == text) continue;
+        item->setText(static_cast<int>(c), text);
+        // The columns are narrow: the whole text shows when the pointer rests on a cell.
+        item->setToolTip(static_cast<int>(c), text);
     }
 }
 

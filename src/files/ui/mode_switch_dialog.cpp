@@ -56,6 +56,9 @@ ModeSwitchDialog::ModeSwitchDialog(Program& program, QWidget* parent)
                                 {Res(program, kMsgSwitchFile), 120},
                                 {Res(program, kMsgContent), 80}});
     SetListRowCount(switches_, kModeSwitchCount);
+    // Ten rows and the header, all in view.
+    switches_->setMinimumHeight(
+        (kModeSwitchCount + 1) * (switches_->fontMetrics().lineSpacing() + 5) + 8);
     auto* switchButtons = new QVBoxLayout;
     switchButtons->addWidget(
         Button("dlg.149.ctl.ms_assign", "assignScriptButton", &ModeSwitchDialog::AssignScript));

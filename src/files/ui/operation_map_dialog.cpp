@@ -192,7 +192,7 @@ OperationMapDialog::OperationMapDialog(Program& program, QWidget* parent, std::u
     layout->addLayout(conditions);
     layout->addLayout(fileRow);
     layout->addLayout(bottom);
-    resize(600, 680);
+    resize(600, 600);
 
     connect(list_, &QTreeWidget::itemSelectionChanged, this,
             [this] { ReadListSelection(list_, editor_->selection()); });
