@@ -159,6 +159,18 @@ void InstallMotion(EditingContext& program, PoseChain chain) {
     RequestPoseAreaLayout(program);
 }
 
+void ReplaceMotion(EditingContext& program, PoseChain chain) {
+    FreeMotion(program);
+    InstallMotion(program, std::move(chain));
+    if (MotionOf(program).empty()) NewMotion(program);
+    SelectPose(program, 0, SelectHow::Number, SendMode::DragTime);
+    RequestPoseAreaLayout(program);
+    RequestMotionAreaLayout(program);
+    RedrawMotionArea(program);
+    RedrawPoseArea(program);
+    ClearHistory(program);
+}
+
 void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMode historyMode) {
     Motion& motion = MotionOf(program);
     const int n = static_cast<int>(chain.size());

@@ -86,8 +86,13 @@ void NewMotion(EditingContext& program);
 // Frees every node; the motion is empty and the current index 0.
 void FreeMotion(EditingContext& program);
 // Replaces the motion by `chain` as it stands (links kept as read, no renumbering) with
-// current index 0; what loading a file does before selecting pose 0.
+// current index 0, and asks both areas for a new layout. Callers that start a new motion
+// use ReplaceMotion, which does the rest.
 void InstallMotion(EditingContext& program, PoseChain chain);
+// The one way a new motion comes in (opened, imported, new): installs `chain` (an empty
+// chain becomes a new one-pose motion), selects pose 0 (sent with the drag time), lays out
+// and redraws both areas and clears the undo history.
+void ReplaceMotion(EditingContext& program, PoseChain chain);
 
 // Links `chain` in so that its first node gets number `index` (clamped to 0..count),
 // renumbering the existing links and normalising every link afterwards.

@@ -384,16 +384,9 @@ bool LoadMotionFile(FilesContext& program, MsgOwner owner,
     program.edit.currentMotionFile = *path;
     RefreshMotionTitle(program);
 
-    FreeMotion(program);
-    InstallMotion(program, ReadMotionPoses(program, file.get(), owner, *path));
-    if (program.editing.motion.empty()) NewMotion(program);
-    SelectPose(program, 0, SelectHow::Number, SendMode::DragTime);
-    RequestPoseAreaLayout(program);
-    RequestMotionAreaLayout(program);
-    RedrawMotionArea(program);
-    RedrawPoseArea(program);
+    PoseChain poses = ReadMotionPoses(program, file.get(), owner, *path);
     TextClose(std::move(file));
-    ClearHistory(program);
+    ReplaceMotion(program, std::move(poses));
     return true;
 }
 

@@ -97,16 +97,9 @@ bool ImportOldMotion(FilesContext& program, MsgOwner owner) {
 
     program.edit.currentMotionFile.clear();
     RefreshMotionTitle(program);
-    FreeMotion(program);
-    InstallMotion(program, ReadOldMotionPoses(file.get(), program.oldMotionConversion));
-    if (program.editing.motion.empty()) NewMotion(program);
-    SelectPose(program, 0, SelectHow::Number, SendMode::DragTime);
-    RequestPoseAreaLayout(program);
-    RequestMotionAreaLayout(program);
-    RedrawMotionArea(program);
-    RedrawPoseArea(program);
+    PoseChain poses = ReadOldMotionPoses(file.get(), program.oldMotionConversion);
     TextClose(std::move(file));
-    ClearHistory(program);
+    ReplaceMotion(program, std::move(poses));
     return true;
 }
 

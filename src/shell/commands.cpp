@@ -47,10 +47,9 @@ struct CommandRow {
 };
 
 void NewMotionCommand(Program& program) {
-    NewMotion(program);
+    ReplaceMotion(program, {});
     program.edit.currentMotionFile.clear();
     UpdateTitle(program);
-    ClearHistory(program);
 }
 
 void ShowError(Program& program, int message) {

@@ -239,6 +239,40 @@ INSTANTIATE_TEST_SUITE_P(Table, SendTime,
                                            SendCase{150, 35, SendMode::OwnTime, true, 35},
                                            SendCase{150, 35, SendMode::NoSend, false, 35}));
 
+// Every new motion (opened, imported, new) comes in through ReplaceMotion: a given chain as
+// it is, an empty one as one new pose; pose 0 current and sent with the drag time, both areas
+// laid out and redrawn, nothing left to undo.
+TEST_F(Model, ReplacingTheMotionSelectsTheFirstPoseAndForgetsTheHistory) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty chain" : "two poses");
+        BuildPlain(4, 2);
+        ApplyPoseEdit(program, GetCurrentPose(program), 20, true);
+        ASSERT_TRUE(CanUndo(program));
+        PoseChain chain;
+        if (!empty) {
+            chain.push_back(MakeNode(MakePose({30, 1, -1, 7})));
+            chain.push_back(MakeNode(MakePose({40, -1, -1, 8})));
+        }
+        const int layouts = host.motionLayouts, redraws = host.poseRedraws;
+        Pose drained;
+        while (program.editing.outbox.Take(drained)) {
+        }
+        ReplaceMotion(program, std::move(chain));
+        EXPECT_EQ(motion().count(), empty ? 1 : 2);
+        EXPECT_EQ(motion().currentIndex, 0);
+        if (!empty) {
+            EXPECT_EQ(Tags(), (std::vector<int>{7, 8}));
+        }
+        EXPECT_FALSE(CanUndo(program));
+        EXPECT_FALSE(CanRedo(program));
+        Pose sent;
+        ASSERT_TRUE(program.editing.outbox.Take(sent));
+        EXPECT_EQ(sent.time, 18);
+        EXPECT_GT(host.motionLayouts, layouts);
+        EXPECT_GT(host.poseRedraws, redraws);
+    }
+}
+
 TEST_F(Model, StoreKeepsTheSendTimeUnlessANewOneIsInRange) {
     BuildPlain(1);
     Pose p = GetCurrentPose(program);
