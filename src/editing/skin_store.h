@@ -37,6 +37,10 @@ enum SkinKind : int {
 inline constexpr uintmax_t kSkinFileLimit = 64u * 1024 * 1024;
 // Decoded skins larger than this on either side are refused.
 inline constexpr int kSkinSideLimit = 16384;
+// No slot shows more than a screen: a skin whose header claims more pixels than this
+// (4096 × 4096, 64 MB decoded) is refused before it is decoded, so a small compressed file
+// cannot cost hundreds of megabytes.
+inline constexpr long long kSkinPixelLimit = 4096LL * 4096;
 
 struct SkinSlot {
     std::filesystem::path file;  // the file the bitmap came from; empty when none

@@ -110,6 +110,25 @@ TEST_F(SkinDecoderTest, DecodesEveryBitmapVariant) {
     }
 }
 
+// An 8-bit run-length bitmap of `width` x `height` whose data is one "end of bitmap".
+std::string RleClaiming(int32_t width, int32_t height) {
+    std::string bytes(14 + 40 + 256 * 4, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes, 10, 14 + 40 + 256 * 4);
+    Put32(bytes, 14, 40);
+    Put32(bytes, 18, width);
+    Put32(bytes, 22, height);
+    bytes[26] = 1;  // planes
+    bytes[28] = 8;  // bits per pixel
+    Put32(bytes, 30, 1);  // BI_RLE8
+    Put32(bytes, 34, 2);
+    Put32(bytes, 46, 256);
+    bytes += std::string("\0\1", 2);
+    Put32(bytes, 2, static_cast<int32_t>(bytes.size()));
+    return bytes;
+}
+
 TEST_F(SkinDecoderTest, BrokenFilesFailWithoutCrashing) {
     const std::string good = ReadBytes(Convert("-type TrueColor", "BMP3:good.bmp"));
     auto patched = [&](size_t at, int32_t value) {
@@ -131,6 +150,8 @@ TEST_F(SkinDecoderTest, BrokenFilesFailWithoutCrashing) {
         {"negative width", patched(18, -40)},
         {"header size nonsense", patched(14, 3)},
         {"7 bits per pixel", badBits},
+        // A few bytes of run-length data that claim 8000 x 8000 pixels.
+        {"small RLE claiming a huge picture", RleClaiming(8000, 8000)},
         {"empty file", ""},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "editing/skin_store.h"
+
 namespace pelvano {
 
 namespace {
@@ -30,6 +32,11 @@ std::optional<SkinImage> QtImageDecoder::Decode(std::span<const uint8_t> bytes,
     // A PNG named ".bmp" is no bitmap file: only the named format is tried.
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(kAllocationLimitMb);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() &&
+        static_cast<long long>(claimed.width()) * claimed.height() > kSkinPixelLimit) {
+        return std::nullopt;
+    }
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     image = image.convertToFormat(QImage::Format_ARGB32);
