@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -155,6 +156,9 @@ private slots:
             e.host.script.ChooseFile(e.project() / "skins" / "my_spin.bmp");
             QTest::mouseClick(Control<QPushButton>(dialog, "changeSkinButton"), Qt::LeftButton);
             QCOMPARE(path->accessibleName(), QStringLiteral(".\\skins\\my_spin.bmp"));
+            const QImage spin(PathToQString(e.project() / "skins" / "my_spin.bmp"));
+            QCOMPARE(Control<QLabel>(dialog, "skinSizeLabel")->text(),
+                     QStringLiteral("%1 \u00D7 %2").arg(spin.width()).arg(spin.height()));
             Control<QCheckBox>(dialog, "poseBackgroundCheck")->setChecked(false);
 
             tabs->setCurrentIndex(2);

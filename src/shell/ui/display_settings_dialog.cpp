@@ -219,7 +219,14 @@ QWidget* DisplaySettingsDialog::BuildSkinPage(const DisplaySettingsForm& form) {
     text->addStretch(1);
     auto* body = new QHBoxLayout;
     body->addLayout(text, 1);
-    body->addWidget(preview_, 0, Qt::AlignTop);
+    // The picture's own size under the preview, to match a replacement to the original.
+    size_ = Named(new QLabel(page), "skinSizeLabel", QString());
+    size_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(preview_);
+    previewColumn->addWidget(size_);
+    previewColumn->addStretch(1);
+    body->addLayout(previewColumn);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(poseBackground_);
     layout->addWidget(motionBackground_);
@@ -262,7 +269,12 @@ void DisplaySettingsDialog::ShowKind(int kind) {
     const QString description = LabelText(editor_.KindDescription(kind));
     description_->setText(description);
     description_->setAccessibleName(description);
-    preview_->SetImage(editor_.Preview(kind));
+    const SkinImage* image = editor_.Preview(kind);
+    preview_->SetImage(image);
+    const QString size =
+        image ? QStringLiteral("%1 \u00D7 %2").arg(image->width).arg(image->height) : QString();
+    size_->setText(size);
+    size_->setAccessibleName(size);
 }
 
 void DisplaySettingsDialog::ChangeSkin() {

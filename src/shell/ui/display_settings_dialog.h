@@ -3,7 +3,7 @@
 // loading policy. The rules live in DisplaySettingsEditor; this shows and forwards.
 // Controls: "displaySettingsTabs"; "toolbarButtonList", "showToolbarCheck",
 // "statusWindowCheck"; "poseBackgroundCheck", "motionBackgroundCheck", "skinKindCombo",
-// "skinPathLabel", "skinDescriptionLabel", "skinPreview", "changeSkinButton";
+// "skinPathLabel", "skinDescriptionLabel", "skinPreview", "skinSizeLabel", "changeSkinButton";
 // "doubleClickCheck", "disabledSliderPolicyCombo"; "applyButton", "closeButton".
 #pragma once
 
@@ -61,6 +61,7 @@ private:
     QLabel* path_ = nullptr;
     QLabel* description_ = nullptr;
     SkinPreview* preview_ = nullptr;
+    QLabel* size_ = nullptr;
     QCheckBox* doubleClick_ = nullptr;
     QComboBox* policy_ = nullptr;
 };
