@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/motion_edit.h"

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "base/text_format.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "files/motion_file.h"
 #include "shell/program.h"

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/ui/motion_area.h"

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "board/board_context.h"
+#include "editing/editing_state.h"
 #include "tqlib/tqlib.h"
 
 namespace pelvano {

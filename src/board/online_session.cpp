@@ -7,6 +7,7 @@
 #include "board/board_settings.h"
 #include "board/playback.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 
 namespace pelvano {

@@ -10,6 +10,7 @@
 #include "board/board_memory.h"
 #include "board/motion_encoding.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/motion_analysis.h"
 

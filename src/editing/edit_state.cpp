@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 
 namespace pelvano {
 

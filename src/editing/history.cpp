@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 
 namespace pelvano {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion_voice.h"
 

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/motion_row_text.h"

@@ -5,6 +5,7 @@
 #include "base/message_ids.h"
 #include "base/messages.h"
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 

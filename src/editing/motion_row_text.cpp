@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 
 namespace pelvano {

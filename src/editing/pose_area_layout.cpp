@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/skin_store.h"
 
 namespace pelvano {

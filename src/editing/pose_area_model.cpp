@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "editing/editing_context.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 

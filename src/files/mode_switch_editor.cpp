@@ -5,6 +5,7 @@
 #include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/paths.h"
+#include "editing/editing_state.h"
 #include "editing/motion_voice.h"
 #include "files/choose_project_file.h"
 #include "files/files_context.h"

@@ -11,6 +11,7 @@
 #include "base/mode_voice_table.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion_analysis.h"
 #include "editing/motion_voice.h"

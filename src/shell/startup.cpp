@@ -14,6 +14,7 @@
 #include "board/board_memory.h"
 #include "board/online_session.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "files/display_settings.h"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "board/board_fixture.h"
+#include "editing/editing_state.h"
 
 namespace pelvano {
 namespace {

@@ -8,6 +8,7 @@
 #include "base/message_ids.h"
 #include "board/board_memory.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "online_fixture.h"
 
 namespace pelvano::test {

@@ -8,6 +8,7 @@
 #include "base/message_ids.h"
 #include "board/motion_encoding.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/motion_analysis.h"
 #include "online_fixture.h"
 

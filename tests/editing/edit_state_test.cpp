@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editing/editing_state.h"
 #include "editing_fixture.h"
 
 namespace pelvano::test {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "shell/program.h"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "editing/editing_state.h"
 #include "editing/motion_edit.h"
 #include "editing/pose_edit.h"
 #include "editing/reference_pose_editor.h"

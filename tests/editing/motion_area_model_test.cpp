@@ -1,6 +1,7 @@
 // The motion area's rules without a screen: row layout, repaint flags, hit tests, the spins,
 // the knob, the band, number clicks, the wheel, scrolling and the tooltip, with the skin
 // sizes of the shipped skins.
+#include "editing/editing_state.h"
 #include "editing/motion_area_model.h"
 
 #include <gtest/gtest.h>

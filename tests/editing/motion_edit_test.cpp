@@ -1,5 +1,6 @@
 // The motion commands: split, duplicate, delete, the pose clipboard, sequential and loop
 // links, and the override reflection.
+#include "editing/editing_state.h"
 #include "editing/motion_edit.h"
 
 #include <gtest/gtest.h>

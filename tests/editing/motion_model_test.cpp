@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/motion_edit.h"
 #include "editing/pose_edit.h"

@@ -1,5 +1,6 @@
 // The pose area's rules without a screen: value texts and tooltips, the slider layout, which
 // sliders a paint redraws, and what buttons, moves, the repeat timer and the wheel do.
+#include "editing/editing_state.h"
 #include "editing/pose_area_model.h"
 
 #include <gtest/gtest.h>

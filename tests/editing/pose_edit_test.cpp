@@ -1,5 +1,6 @@
 // The pose commands: the joint buffer, left/right copies, the mirror with the pair rule,
 // select-all and the display flip.
+#include "editing/editing_state.h"
 #include "editing/pose_edit.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Aligning to a reference pose and the rules of the reference-pose dialog.
+#include "editing/editing_state.h"
 #include "editing/reference_pose_editor.h"
 
 #include <gtest/gtest.h>

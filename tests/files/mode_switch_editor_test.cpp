@@ -1,5 +1,6 @@
 // The mode-switch and voice dialog's rules: the live and committed tables, the buttons of
 // both lists, the write with its three overwrite modes, and closing.
+#include "editing/editing_state.h"
 #include "files/mode_switch_editor.h"
 
 #include <gtest/gtest.h>

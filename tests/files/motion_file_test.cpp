@@ -1,5 +1,6 @@
 // Motion files: the exact layout, the round trip, the reader's rules for value counts,
 // ranges, disabled sliders and voices, bad input, and the load and save commands.
+#include "editing/editing_state.h"
 #include "files/motion_file.h"
 
 #include <gtest/gtest.h>

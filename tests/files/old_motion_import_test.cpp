@@ -1,5 +1,6 @@
 // Older-board motions: the conversion table, its settings file and confirmation text, the
 // conversion of pose lines, and the import command.
+#include "editing/editing_state.h"
 #include "files/old_motion_import.h"
 
 #include <gtest/gtest.h>

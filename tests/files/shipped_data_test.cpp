@@ -18,6 +18,7 @@
 #include "base/rom_settings.h"
 #include "base/slider_file.h"
 #include "base/text.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/motion_analysis.h"
 #include "editing/pose_edit.h"

@@ -1,5 +1,6 @@
 // The command table's guards, the menu and toolbar state rules, the toolbar built from the
 // display flags, and the main window's rules that need no screen.
+#include "editing/editing_state.h"
 #include "shell/commands.h"
 
 #include <gtest/gtest.h>

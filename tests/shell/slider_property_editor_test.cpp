@@ -1,5 +1,6 @@
 // The rules of the pose slider property dialog: the start choice, filling, enables, the
 // check-box steps, Apply's field checks, the pairing and the multi-slider rules.
+#include "editing/editing_state.h"
 #include "shell/slider_property_editor.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "base/paths.h"
 #include "base/slider_file.h"
 #include "base/text.h"
+#include "editing/editing_state.h"
 #include "shell/program.h"
 #include "shell/recent_projects.h"
 #include "support/any_bytes_decoder.h"

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "area_test_driver.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/ui/motion_area.h"

@@ -26,6 +26,7 @@
 #include "base/ui/qt_text.h"
 #include "board/playback.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/ui/motion_area.h"
 #include "editing/ui/pose_area.h"

@@ -2,6 +2,7 @@
 // offscreen platform: the title, the toolbar the display flags build, the playback lock, the
 // split bar, wheel forwarding, dropped files, closing, menus with their accelerators, and the
 // failed start.
+#include "editing/editing_state.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // The motion area on the shipped humanoid project, driven with synthetic mouse and wheel
 // events on the offscreen platform: number clicks, the band, the spins, the knob, the wheel,
 // the repeat timer, the context menu, scrolling and what a paint changes in the back buffer.
+#include "editing/editing_state.h"
 #include "editing/ui/motion_area.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 // on the offscreen platform: the knob drag, the spins and their repeat, the band, moving
 // sliders, display- and sign-inverted sliders, the context menu, the raster operations of
 // the highlight and the live knob, the skin store's block, the slider font.
+#include "editing/editing_state.h"
 #include "editing/ui/pose_area.h"
 
 #include <QApplication>

@@ -22,6 +22,7 @@
 #include "base/slider_file.h"
 #include "base/text.h"
 #include "base/ui/qt_text.h"
+#include "editing/editing_state.h"
 #include "files/ui/qt_image_decoder.h"
 #include "scripted_qt_host.h"
 #include "shell/commands.h"

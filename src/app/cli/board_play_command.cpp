@@ -19,6 +19,7 @@
 #include "board/online_session.h"
 #include "board/playback.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/motion_analysis.h"
 #include "fileio/file_error.h"

@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/motion_analysis.h"
 #include "editing/motion_voice.h"
 #include "files/motion_file.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/motion_row_text.h"
 #include "editing/pose_area_model.h"

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/skin_store.h"
 #include "editing/ui/area_accessibility.h"

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "base/ui/qt_text.h"
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"
 #include "editing/skin_store.h"
