@@ -13,6 +13,7 @@
 
 #include "base/message_ids.h"
 #include "base/ui/qt_text.h"
+#include "editing/ui/robot_view.h"
 #include "files/ui/voice_player.h"
 #include "shell/commands.h"
 #include "shell/main_window_rules.h"
@@ -74,6 +75,17 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
     connect(referenceDropDown_, &QMenu::triggered, this,
             [this](QAction* a) { Choose(ChoiceOf(a)); });
     RebuildToolbar();
+
+    // The robot view docks beside the areas; its check item sits in the Communication menu.
+    robotView_ = new RobotViewDock(program_, this);
+    if (QAction* online = menuBar_->action(kCmdOnline)) {
+        for (QMenu* menu : menuBar_->findChildren<QMenu*>()) {
+            if (!menu->actions().contains(online)) continue;
+            menu->addSeparator();
+            menu->addAction(robotView_->toggleViewAction());
+            break;
+        }
+    }
 
     MainWindowHooks h;
     h.redrawPoseArea = [this](bool layout) { poseArea_.redraw(layout); };

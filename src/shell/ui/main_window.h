@@ -19,6 +19,7 @@ class MenuBar;
 class PaneFrame;
 class ToolBar;
 class VoicePlayer;
+class RobotViewDock;
 struct MenuChoice;
 
 class MainWindow : public QMainWindow {
@@ -44,6 +45,7 @@ public:
     PaneFrame* paneFrame() const { return frame_; }
     QWidget* poseArea() const { return poseArea_.widget; }
     QWidget* motionArea() const { return motionArea_.widget; }
+    RobotViewDock* robotView() const { return robotView_; }
 
 protected:
     // The keypad's 0 key goes to pose 00 in both NumLock states.
@@ -67,6 +69,7 @@ private:
     EditingArea poseArea_;
     EditingArea motionArea_;
     bool locked_ = false;
+    RobotViewDock* robotView_ = nullptr;
 };
 
 // The main window of a loaded project, shown and titled; after a failed start the project
