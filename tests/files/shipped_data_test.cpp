@@ -50,7 +50,10 @@ std::vector<fs::path> ShippedTextFiles() {
     std::vector<fs::path> files{kShipped / "defrobots.dat"};
     for (const char* folder : {"models", "temp"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kShipped / folder)) {
-            if (entry.is_regular_file()) files.push_back(entry.path());
+            // Robot descriptions are URDF, an XML format of its own.
+            if (entry.is_regular_file() && entry.path().extension() != ".urdf") {
+                files.push_back(entry.path());
+            }
         }
     }
     return files;

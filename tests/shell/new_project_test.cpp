@@ -73,14 +73,16 @@ TEST_F(ProjectDialogs, CreatesAProjectFromTheHumanoidModel) {
     ASSERT_TRUE(Create(rules, Form(u"Alpha", folder)));
     EXPECT_TRUE(host.messages().empty());
 
-    // The five settings files of the model with its motion and script folders, the project
-    // file named after the robot, and not the model's own project file.
+    // The five settings files of the model with its motion and script folders and its robot
+    // description, the project file named after the robot, and not the model's own project
+    // file.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Alpha.rpj", "motion", "script", "tavo_defpos.ini",
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha.rpj", "humanoid.urdf", "motion",
+                                               "robot_view.ini", "script", "tavo_defpos.ini",
                                                "tavo_map.ini", "tavo_rom.ini", "tavo_sld.ini",
                                                "tavo_sys.ini"}));
     for (const auto& entry : fs::recursive_directory_iterator(kHumanoid)) {
