@@ -294,9 +294,16 @@ RobotViewDock::RobotViewDock(Program& program, QMainWindow* window)
     column->addWidget(view_, 1);
     setWidget(body);
 
+    // It floats beside the main window at first, so the areas keep their room; its title bar
+    // docks it.
     window->addDockWidget(Qt::RightDockWidgetArea, this);
+    setFloating(true);
     resize(state_.width, state_.height);
-    window->resizeDocks({this}, {state_.width}, Qt::Horizontal);
+    connect(this, &QDockWidget::visibilityChanged, this, [this, window](bool shown) {
+        if (!shown || placed_ || !isFloating()) return;
+        placed_ = true;
+        move(window->frameGeometry().topRight() + QPoint(6, 0));
+    });
     setVisible(state_.open);
     // Only the user's own toggles count, not the hiding when the main window goes.
     connect(toggleViewAction(), &QAction::toggled, this, [this](bool on) { state_.open = on; });

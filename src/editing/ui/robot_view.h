@@ -87,6 +87,7 @@ private:
     RobotView* view_;
     RobotViewState read_;
     RobotViewState state_;
+    bool placed_ = false;
 };
 
 }  // namespace pelvano
