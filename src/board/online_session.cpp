@@ -70,6 +70,12 @@ void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
     bool error = false;
     Pose pose;
     if (!board.boardBusy.load() && program.editing.outbox.Take(pose)) {
+        // The first pose of a connection meets a robot whose place is not known yet.
+        if (countdown == 2 && PollStatus(board) == -1) error = true;
+        std::array<int16_t, AXIS_COUNT> held;
+        for (int a = 0; a < AXIS_COUNT; ++a) held[a] = board.liveValues[a].load();
+        pose.time = SafeTransitionTime(program.online.safeLink, program.sliders, pose, held,
+                                       pose.time, program.rom.masterClock);
         if (countdown > 0) --countdown;
         if (!SendLivePose(board, pose)) error = true;
         board.Pause(48ms);

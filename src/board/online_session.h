@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "base/message_ids.h"
+#include "board/safe_link.h"
 #include "board/status_model.h"
 #include "board/worker_thread.h"
 
@@ -28,6 +29,8 @@ class OnlineSession {
 public:
     OnlineTiming timing;
     StatusWindowState statusWindow;
+    // How far poses are eased when they are far from what the robot holds.
+    SafeLinkSettings safeLink = SafeLinkSettingsFromEnvironment();
 
     // The connection thread (for the session's own operations).
     WorkerThread& worker() { return worker_; }

@@ -7,6 +7,7 @@
 
 #include "base/message_ids.h"
 #include "board/board_memory.h"
+#include "board/safe_link.h"
 #include "editing/edit_state.h"
 #include "editing/editing_state.h"
 #include "online_fixture.h"
@@ -139,6 +140,68 @@ TEST_F(ManualClockOnlineTest, PoseOfTheMomentOfConnectingGoesTwiceFirstQuickly) 
     ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 18; }));
     EXPECT_EQ(LiveValue(0), 321);
     host.OnUi([&] { EXPECT_EQ(program.edit.sendTime, 18); });
+}
+
+// A robot at rest (all axes 0) and a pose 60 degrees away: instead of the quick first move
+// the pose goes at the safe speed (90 degrees a second: 0.67 s, 67 periods of 10 ms), and so
+// does the second send while the robot is still away; with easing off the quick move stays.
+TEST_F(ManualClockOnlineTest, FarPoseOfTheMomentOfConnectingIsEasedIn) {
+    struct Round {
+        bool eased;
+        int16_t value;
+        uint16_t firstTime;
+    };
+    // Out to 60 degrees eased, then back to 0 with easing off.
+    for (const Round& r : {Round{true, 6000, 67}, Round{false, 0, 1}}) {
+        program.online.safeLink.enabled = r.eased;
+        host.OnUi([&] {
+            Pose pose = GetCurrentPose(program);
+            pose.values.fill(0);
+            pose.values[2] = r.value;
+            StoreCurrentPose(program, pose, 50);
+        });
+        GoOnline();
+        ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == r.firstTime; }))
+            << PeekU16(kLiveTime);
+        EXPECT_EQ(LiveValue(2), r.value);
+        // The board finishes the move before the connection ends.
+        AdvancePeriods(200);
+        ASSERT_TRUE(Disconnect(program));
+    }
+}
+
+TEST(SafeLink, TransitionTimeFollowsTheLargestStep) {
+    SliderSet sliders;
+    sliders.defs[1].displayFormat = kFormatAngle;
+    sliders.defs[1].unitsPerDegree = 10;  // 10 units a degree
+    sliders.defs[2].displayFormat = kFormatVoice;
+    sliders.defs[3].flagsB |= kSliderDisabled;
+    const SafeLinkSettings on;  // 20 degrees, 90 degrees a second
+    SafeLinkSettings off;
+    off.enabled = false;
+    std::array<int16_t, AXIS_COUNT> held{};
+    struct Case {
+        int axis;
+        int value;
+        const SafeLinkSettings& settings;
+        uint16_t time;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {0, 2000, on, 18, 18},    // 20 degrees: not above the threshold
+        {0, 9000, on, 18, 100},   // 90 degrees take a second: 100 periods of 10 ms
+        {0, 9000, on, 500, 500},  // a slower time of its own stays
+        {0, -9000, off, 18, 18},  // easing off
+        {1, 900, on, 1, 100},     // 90 degrees on an angle slider of 10 units a degree
+        {2, 255, on, 18, 18},     // the voice axis is no joint
+        {3, 30000, on, 18, 18},   // nor is a disabled slider
+    };
+    for (const Case& c : cases) {
+        Pose pose;
+        pose.values[c.axis] = static_cast<int16_t>(c.value);
+        EXPECT_EQ(SafeTransitionTime(c.settings, sliders, pose, held, c.time, 10000), c.expected)
+            << c.axis << " " << c.value;
+    }
 }
 
 TEST_F(ManualClockOnlineTest, BusyBoardGetsOnlyTheNewestPoseOnceItIsReady) {
