@@ -13,6 +13,7 @@
 
 #include "base/message_ids.h"
 #include "base/ui/qt_text.h"
+#include "board/ui/program_map_window.h"
 #include "editing/ui/robot_view.h"
 #include "files/ui/voice_player.h"
 #include "shell/commands.h"
@@ -83,6 +84,15 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
             if (!menu->actions().contains(online)) continue;
             menu->addSeparator();
             menu->addAction(robotView_->toggleViewAction());
+            QAction* map =
+                menu->addAction(ToQString(program_.resources().UiText("programmap.menu")));
+            map->setObjectName(QStringLiteral("programMapAction"));
+            connect(map, &QAction::triggered, this, [this] {
+                if (!programMap_) programMap_ = new ProgramMapWindow(program_, this);
+                programMap_->Rebuild();
+                programMap_->show();
+                programMap_->raise();
+            });
             break;
         }
     }

@@ -20,6 +20,7 @@ class PaneFrame;
 class ToolBar;
 class VoicePlayer;
 class RobotViewDock;
+class ProgramMapWindow;
 struct MenuChoice;
 
 class MainWindow : public QMainWindow {
@@ -70,6 +71,7 @@ private:
     EditingArea motionArea_;
     bool locked_ = false;
     RobotViewDock* robotView_ = nullptr;
+    ProgramMapWindow* programMap_ = nullptr;
 };
 
 // The main window of a loaded project, shown and titled; after a failed start the project
