@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 
+#include "base/messages.h"
 #include "base/text.h"
 #include "board/board_context.h"
 #include "board/board_state.h"
@@ -12,6 +13,8 @@
 #include "board/motion_encoding.h"
 #include "board/playback.h"
 #include "board/rom_work.h"
+#include "board/rom_writer.h"
+#include "board/worker_thread.h"
 #include "files/operation_map.h"
 
 namespace pelvano {
@@ -360,6 +363,38 @@ RomDiff DiffRomWithProject(BoardContext& program) {
     }
     diff.differences = CompareRom(plan, *rom);
     return diff;
+}
+
+bool CompareRomWithBoard(BoardContext& program) {
+    GoOfflineForRomWork(program);
+    RomDiff diff;
+    WorkerThread worker;
+    RunBehindProgress(
+        program, worker,
+        [&] {
+            // Reading is short and leaves nothing half done: it runs to its end.
+            program.host().ProgressCancelEnabled(false);
+            program.host().ProgressText(program.ResString(kMsgReadingBoard));
+            diff = DiffRomWithProject(program);
+        },
+        [] {});
+    if (!diff.opened) return false;
+    if (diff.readFailed) {
+        ShowMessage(program, kMsgVerifyUnread, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::Current);
+        return false;
+    }
+    if (diff.differences.empty()) {
+        ShowMessage(program, kMsgCompareSame, MsgIcon::Information, MsgButtons::Ok, {},
+                    MsgOwner::Current);
+        return true;
+    }
+    std::string list;
+    for (const RomDifference& d : diff.differences) list += d.item + ": " + d.detail + "\r\n";
+    const std::u16string text = FromUtf8(list);
+    ShowMessage(program, kMsgCompareDiffers, MsgIcon::Information, MsgButtons::Ok,
+                {std::u16string_view(text)}, MsgOwner::Current);
+    return true;
 }
 
 std::vector<RomDifference> CompareRom(const RomPlan& plan, const std::vector<uint8_t>& board) {

@@ -17,6 +17,9 @@ namespace pelvano {
 
 class BoardContext;
 
+inline constexpr int kMsgCompareDiffers = 1002;
+inline constexpr int kMsgCompareSame = 1003;
+
 // What a write of `request` programs, built from the program's records as the writer does.
 struct RomPlan {
     bool settingsArea = false;
@@ -49,6 +52,12 @@ struct RomDiff {
 
 // Reads the board's ROM and lists what a write of everything would change.
 RomDiff DiffRomWithProject(BoardContext& program);
+
+// The mode-switch dialog's "比較": reads the board behind the progress dialog (offline, as a
+// write does) and tells the user what a write of everything would change: message 1002 with
+// the list, 1003 when nothing differs, 1001 when the board could not be read. True when the
+// board was read.
+bool CompareRomWithBoard(BoardContext& program);
 
 // The pure comparison, for tests and fuzzing: `board` holds ROM from 0 on (at least the
 // settings area; the voice area from 0x10000 when it is that long).

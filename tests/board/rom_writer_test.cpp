@@ -17,6 +17,7 @@
 #include "board/board_fixture.h"
 #include "board/motion_encoding.h"
 #include "board/playback.h"
+#include "board/rom_compare.h"
 #include "board/rom_image.h"
 #include "files/auto_demo_script.h"
 #include "files/motion_file.h"
@@ -766,6 +767,40 @@ TEST_F(RomWriterTest, ReadBackCatchesADeadFlashCell) {
     vb->SetFaults({});
     RunRomWrite(program, request);
     EXPECT_EQ(host.messageIds(), (std::vector<int>{263}));
+}
+
+// The mode-switch dialog's comparison: nothing differs right after a write; a changed loop
+// count shows as its mode switch, and a changed motion as that motion.
+TEST_F(RomWriterTest, CompareTellsWhatAWriteWouldChange) {
+    WriteMotion(u"motion\\a.txt", Sequential(3, 100));
+    AutoDemoScript script;
+    script.entries = {{u"motion\\a.txt", 2}};
+    WriteScript(u"demo.rsc", script);
+    Assign(0, kScriptAutoDemo, u"demo.rsc");
+    RomWriteRequest request;
+    request.writeSettings = request.writeMotions = request.writeVoices = true;
+    ASSERT_EQ(RunRomWrite(program, request), 1);
+    host.ClearMessages();
+
+    EXPECT_TRUE(CompareRomWithBoard(program));
+    EXPECT_EQ(host.messageIds(), (std::vector<int>{1003}));
+
+    host.ClearMessages();
+    script.entries[0].loops = 3;
+    WriteScript(u"demo.rsc", script);
+    EXPECT_TRUE(CompareRomWithBoard(program));
+    ASSERT_EQ(host.messageIds(), (std::vector<int>{1002}));
+    EXPECT_NE(host.messages()[0].text.find(u"mode switch 0"), std::u16string::npos);
+
+    host.ClearMessages();
+    script.entries[0].loops = 2;
+    WriteScript(u"demo.rsc", script);
+    WriteMotion(u"motion\\a.txt", Sequential(3, 200));
+    EXPECT_TRUE(CompareRomWithBoard(program));
+    ASSERT_EQ(host.messageIds(), (std::vector<int>{1002}));
+    const std::u16string text = host.messages()[0].text;
+    EXPECT_NE(text.find(u"motion motion\\a.txt"), std::u16string::npos) << ToUtf8(text);
+    EXPECT_EQ(text.find(u"\nmode switch"), std::u16string::npos) << ToUtf8(text);
 }
 
 }  // namespace

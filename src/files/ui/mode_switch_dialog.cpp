@@ -14,6 +14,7 @@
 #include "base/message_ids.h"
 #include "base/ui/dialog_controls.h"
 #include "base/ui/qt_text.h"
+#include "board/rom_compare.h"
 #include "board/rom_writer.h"
 #include "files/ui/auto_demo_dialog.h"
 #include "files/ui/editor_lists.h"
@@ -121,6 +122,8 @@ ModeSwitchDialog::ModeSwitchDialog(Program& program, QWidget* parent)
     writeLayout->addWidget(voicesOnly_);
     writeLayout->addWidget(all_);
     writeLayout->addStretch();
+    writeLayout->addWidget(
+        Button("dlg.149.ctl.compare", "compareButton", &ModeSwitchDialog::Compare));
     writeLayout->addWidget(write);
 
     QPushButton* close = DialogButton(program, "dlg.149.ctl.2", "closeButton", this);
@@ -223,6 +226,8 @@ void ModeSwitchDialog::Write() {
     ShowSwitches();
     ShowVoices();
 }
+
+void ModeSwitchDialog::Compare() { CompareRomWithBoard(program_); }
 
 void ModeSwitchDialog::reject() {
     if (finished_ || !editor_->Close()) return;

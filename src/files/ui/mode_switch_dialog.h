@@ -46,6 +46,8 @@ private:
     void VoiceAction(bool (ModeSwitchEditor::*act)());
     void VoiceChecked(QTreeWidgetItem* item, int column);
     void Write();
+    // What a write of everything would change on the board, read from the board.
+    void Compare();
     void Finish();
 
     // Assign, delete, edit, new auto-demo, new map, up, down; then the voice buttons.
