@@ -263,4 +263,10 @@ bool ToggleServoPower(BoardContext& program) {
     return true;
 }
 
+bool EmergencyServoOff(BoardContext& program) {
+    if (!program.board.boardOnline.load()) return false;
+    if ((GetStateFlags(program) & kStateServoOn) == 0) return false;
+    return ToggleServoPower(program);
+}
+
 }  // namespace pelvano

@@ -62,5 +62,8 @@ bool CheckRobotName(BoardContext& program);
 // follows it in StateFlags bit 0x8; during playback the play thread does it. False when
 // nothing was switched.
 bool ToggleServoPower(BoardContext& program);
+// The emergency key (F12): while online with the servos on, switches them off, during
+// playback too (the play thread does it first thing). False when nothing was on.
+bool EmergencyServoOff(BoardContext& program);
 
 }  // namespace pelvano

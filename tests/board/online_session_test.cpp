@@ -31,6 +31,13 @@ TEST_F(OnlineTest, ConnectsFollowsTheBoardAndDisconnects) {
     ASSERT_TRUE(ToggleServoPower(program));
     EXPECT_NE(GetStateFlags(program) & kStateServoOn, 0);
     EXPECT_EQ(PeekU16(kServoPower), 1);
+    // The emergency key only ever switches them off.
+    EXPECT_TRUE(EmergencyServoOff(program));
+    EXPECT_EQ(PeekU16(kServoPower), 0);
+    EXPECT_FALSE(EmergencyServoOff(program));
+    EXPECT_EQ(PeekU16(kServoPower), 0);
+    ASSERT_TRUE(ToggleServoPower(program));
+    EXPECT_EQ(PeekU16(kServoPower), 1);
 
     // The robot follows the pose area.
     host.OnUi([&] {

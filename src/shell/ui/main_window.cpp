@@ -13,6 +13,7 @@
 
 #include "base/message_ids.h"
 #include "base/ui/qt_text.h"
+#include "board/online_session.h"
 #include "board/ui/program_map_window.h"
 #include "editing/ui/robot_view.h"
 #include "files/ui/voice_player.h"
@@ -188,6 +189,12 @@ void MainWindow::SetPlaybackLock(bool locked) {
 bool MainWindow::eventFilter(QObject* target, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    // F12 cuts the servo power from any window of ours, dialogs and playback included.
+    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
+        if (type == QEvent::KeyPress) EmergencyServoOff(program_);
+        event->accept();
+        return true;
+    }
     auto* widget = qobject_cast<QWidget*>(target);
     if (!widget || widget->window() != this || TakesText(widget) ||
         QApplication::activeModalWidget()) {
