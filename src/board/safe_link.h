@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/slider_defs.h"
+#include "base/slider_defs.h"
 
 namespace pelvano {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <set>
 
-#include "frame/text.h"
+#include "base/text.h"
 
 namespace pelvano {
 

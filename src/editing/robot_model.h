@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/slider_defs.h"
-#include "frame/text_format.h"
+#include "base/slider_defs.h"
+#include "base/text_format.h"
 
 namespace pelvano {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "frame/text.h"
+#include "base/text.h"
 
 namespace pelvano {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "frame/text_format.h"
+#include "base/text_format.h"
 
 namespace pelvano {
 

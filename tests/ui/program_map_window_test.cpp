@@ -11,9 +11,9 @@
 
 #include "editing/motion.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/program.h"
-#include "frame/startup.h"
 #include "scripted_qt_host.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 #include "support/temp_dir.h"
 
 namespace pelvano {
@@ -36,9 +36,9 @@ private slots:
             const int next = i == 1 ? 9 : (i < 3 ? i + 1 : -1);
             poses += "]-[" + std::to_string(next) + "]-[-1]-[[]]\n";
         }
-        test::WriteBytes(project / "motion/broken.txt",
-                         test::Utf16File("_MOTION_FORMAT:[ POSEDEF_WORD_N ]\n_ENABLE_AXIS:[64]\n" +
-                                         poses));
+        test::WriteBytes(
+            project / "motion/broken.txt",
+            test::Utf16File("_MOTION_FORMAT:[ POSEDEF_WORD_N ]\n_ENABLE_AXIS:[64]\n" + poses));
         test::WriteBytes(project / "script/broken.rsc",
                          test::Utf16File("SCRIPT:[[AUTODEMO_V1]]\n\nAUTODEMO:[1]-[[x]]\n\n"
                                          "AUTODEMO_FILE:[1]-[[.\\motion\\broken.txt]]\n"));
@@ -74,8 +74,8 @@ private slots:
         QVERIFY(open && open->isEnabled());
         QVERIFY(window.graph()->height() >= 4 * 26);
         if (const char* shots = std::getenv("PELVANO_SCREENSHOT_DIR")) {
-            QVERIFY(window.grab().save(QString::fromUtf8(shots) +
-                                       QStringLiteral("/program_map.png")));
+            QVERIFY(
+                window.grab().save(QString::fromUtf8(shots) + QStringLiteral("/program_map.png")));
         }
         open->click();
         QCOMPARE(program.editing.motion.count(), 4);

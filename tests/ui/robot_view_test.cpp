@@ -18,10 +18,10 @@
 #include "editing/motion.h"
 #include "editing/ui/urdf_reader.h"
 #include "files/ui/qt_image_decoder.h"
-#include "frame/commands.h"
-#include "frame/program.h"
-#include "frame/startup.h"
 #include "scripted_qt_host.h"
+#include "shell/commands.h"
+#include "shell/program.h"
+#include "shell/startup.h"
 #include "support/temp_dir.h"
 
 namespace pelvano {

@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "base/paths.h"
+#include "base/ui/qt_text.h"
 #include "editing/motion.h"
 #include "files/motion_file.h"
-#include "frame/commands.h"
-#include "frame/main_window_rules.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/ui/qt_text.h"
+#include "shell/commands.h"
+#include "shell/main_window_rules.h"
+#include "shell/program.h"
 
 namespace pelvano {
 

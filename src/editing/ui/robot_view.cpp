@@ -12,12 +12,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/paths.h"
+#include "base/ui/qt_text.h"
 #include "board/board_state.h"
 #include "editing/motion.h"
 #include "editing/ui/urdf_reader.h"
-#include "frame/paths.h"
-#include "frame/program.h"
-#include "frame/ui/qt_text.h"
+#include "shell/program.h"
 
 namespace pelvano {
 
