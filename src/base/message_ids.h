@@ -198,6 +198,8 @@ enum MessageId : int {
     kMsgLinksClipped = 983,
     kMsgVerifyDiffers = 1000,
     kMsgVerifyUnread = 1001,
+    kMsgCompareDiffers = 1002,
+    kMsgCompareSame = 1003,
 };
 
 // Every id above, for the check that each has a text in every table.
@@ -395,6 +397,8 @@ inline constexpr MessageId kNamedMessageIds[] = {
     kMsgLinksClipped,
     kMsgVerifyDiffers,
     kMsgVerifyUnread,
+    kMsgCompareDiffers,
+    kMsgCompareSame,
 };
 
 }  // namespace pelvano

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "board/rom_image.h"
 #include "board/rom_verify.h"
 #include "board/rom_voices.h"
@@ -16,9 +17,6 @@
 namespace pelvano {
 
 class BoardContext;
-
-inline constexpr int kMsgCompareDiffers = 1002;
-inline constexpr int kMsgCompareSame = 1003;
 
 // What a write of `request` programs, built from the program's records as the writer does.
 struct RomPlan {

@@ -249,7 +249,7 @@ void ProgramMapWindow::OpenSelected() {
     const int pose = item->data(0, kPoseRole).toInt();
     if (LoadMotionFile(program_, MsgOwner::Current,
                        ResolveStoredPath(program_.ProjectFolder(), m.path))) {
-        SelectPose(program_, pose, 0, 0);
+        SelectPose(program_, pose, SelectHow::Number, SendMode::OwnTime);
     }
 }
 
