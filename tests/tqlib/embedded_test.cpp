@@ -57,6 +57,11 @@ TEST(EmbeddedLink, BoardControlIsSafeWhileTheLinkIsInUse) {
     vboard::Board& board = *link.EmbeddedBoard();
     std::atomic<int> answered{0};
     std::atomic<bool> sawPad{false};
+    // The pad is pressed before the reads start, so the worker sees it however the two
+    // threads are scheduled; the loop below keeps setting it while the reads run.
+    vboard::ControllerState pad;
+    pad.buttons = 0x0100;
+    board.SetController(pad);
     std::thread worker([&] {
         std::uint8_t* image = link.tqMemory().data();
         for (int i = 0; i < 200; ++i) {
@@ -73,8 +78,6 @@ TEST(EmbeddedLink, BoardControlIsSafeWhileTheLinkIsInUse) {
             }
         }
     });
-    vboard::ControllerState pad;
-    pad.buttons = 0x0100;
     for (int i = 0; i < 100; ++i) {
         board.SetController(pad);
         (void)board.Running();
