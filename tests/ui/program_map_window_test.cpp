@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "files/ui/qt_image_decoder.h"
 #include "scripted_qt_host.h"
