@@ -81,6 +81,8 @@ void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
         board.Pause(48ms);
     }
     uint32_t address = 0;
+    // The two reads of every cycle are its round trips on the link.
+    const auto started = LinkHealth::Clock::now();
     if (ReadBoardError(board, address) == -1) error = true;
     const int word = PollStatus(board);
     if (word == -1) {
@@ -90,6 +92,10 @@ void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
     } else if (word >= 6) {
         board.boardBusy.store(true);
     }
+    const auto ended = LinkHealth::Clock::now();
+    program.online.health.CycleDone(
+        std::chrono::duration_cast<std::chrono::microseconds>(ended - started),
+        error || board.commError.load(), ended);
     // A refused read inside the poll also counts: it is a refused batch like any other.
     if (error || board.commError.load()) {
         board.commError.store(true);
@@ -121,6 +127,7 @@ void ConnectionThread(BoardContext& program) {
         return;
     }
 
+    program.online.health.Reset();
     board.boardBusy.store(true);
     board.boardOnline.store(true);
     board.connectionIdle.store(false);

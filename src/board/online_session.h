@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "base/message_ids.h"
+#include "board/link_health.h"
 #include "board/safe_link.h"
 #include "board/status_model.h"
 #include "board/worker_thread.h"
@@ -17,7 +18,6 @@
 namespace pelvano {
 
 class BoardContext;
-
 
 // Times the connection thread and its callers use; tests shorten them.
 struct OnlineTiming {
@@ -31,6 +31,8 @@ public:
     StatusWindowState statusWindow;
     // How far poses are eased when they are far from what the robot holds.
     SafeLinkSettings safeLink = SafeLinkSettingsFromEnvironment();
+    // The last cycle's round trips and the failed cycles of the last minute.
+    LinkHealth health;
 
     // The connection thread (for the session's own operations).
     WorkerThread& worker() { return worker_; }

@@ -31,6 +31,10 @@ TEST_F(OnlineTest, ConnectsFollowsTheBoardAndDisconnects) {
     ASSERT_TRUE(ToggleServoPower(program));
     EXPECT_NE(GetStateFlags(program) & kStateServoOn, 0);
     EXPECT_EQ(PeekU16(kServoPower), 1);
+    // The polling cycles are measured for the status bar.
+    EXPECT_TRUE(
+        WaitFor([&] { return program.online.health.Read(LinkHealth::Clock::now()).measured; }));
+    EXPECT_EQ(program.online.health.Read(LinkHealth::Clock::now()).errorsLastMinute, 0);
     // The emergency key only ever switches them off.
     EXPECT_TRUE(EmergencyServoOff(program));
     EXPECT_EQ(PeekU16(kServoPower), 0);

@@ -6,9 +6,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QStatusBar>
 #include <QUrl>
 
 #include "base/message_ids.h"
@@ -120,12 +122,35 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
     qApp->installEventFilter(this);
     move(kWindowPosition);
     const WindowValues& w = program_.sliders.window;
-    resize(w.clientWidth, w.clientHeight + menuBar_->sizeHint().height());
+    // The link's health at the bottom, refreshed twice a second; it does not take from the
+    // areas' room, which the slider file keeps.
+    linkHealth_ = new QLabel(this);
+    linkHealth_->setObjectName(QStringLiteral("linkHealthLabel"));
+    linkHealth_->setAccessibleName(ToQString(program_.resources().UiText("linkhealth.name")));
+    statusBar()->setObjectName(QStringLiteral("mainStatusBar"));
+    statusBar()->addWidget(linkHealth_, 1);
+    connect(&linkHealthTimer_, &QTimer::timeout, this, &MainWindow::ShowLinkHealth);
+    linkHealthTimer_.start(500);
+    ShowLinkHealth();
+    resize(w.clientWidth,
+           w.clientHeight + menuBar_->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() {
     host_.SetMainWindow(nullptr, {});
     if (host_.ownerWindow() == this) host_.SetOwnerWindow(nullptr);
+}
+
+void MainWindow::ShowLinkHealth() {
+    const ResourceModule& res = program_.resources();
+    if (!program_.board.boardOnline.load()) {
+        linkHealth_->setText(ToQString(res.UiText("linkhealth.offline")));
+        return;
+    }
+    const LinkHealth::Reading r = program_.online.health.Read(LinkHealth::Clock::now());
+    const QString trip = r.measured ? QString::number(r.lastCycleMs, 'f', 1) : QStringLiteral("-");
+    linkHealth_->setText(
+        ToQString(res.UiText("linkhealth.online")).arg(trip).arg(r.errorsLastMinute));
 }
 
 void MainWindow::RebuildToolbar() {

@@ -5,11 +5,13 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QTimer>
 #include <memory>
 
 #include "shell/ui/area_factory.h"
 
 class QMenu;
+class QLabel;
 
 namespace pelvano {
 
@@ -58,6 +60,9 @@ protected:
 private:
     void Choose(const MenuChoice& choice);
     void ApplyCommandStates();
+    // The status bar's line: offline, or online with the last cycle's round trips and the
+    // failed cycles of the last minute.
+    void ShowLinkHealth();
 
     Program& program_;
     QtHost& host_;
@@ -72,6 +77,8 @@ private:
     bool locked_ = false;
     RobotViewDock* robotView_ = nullptr;
     ProgramMapWindow* programMap_ = nullptr;
+    QLabel* linkHealth_ = nullptr;
+    QTimer linkHealthTimer_;
 };
 
 // The main window of a loaded project, shown and titled; after a failed start the project
