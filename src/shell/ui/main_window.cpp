@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
-#include <QStatusBar>
 #include <QUrl>
 
 #include "base/message_ids.h"
@@ -122,18 +121,21 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
     qApp->installEventFilter(this);
     move(kWindowPosition);
     const WindowValues& w = program_.sliders.window;
-    // The link's health at the bottom, refreshed twice a second; it does not take from the
-    // areas' room, which the slider file keeps.
+    // The link's health at the right end of the menu bar, refreshed twice a second; there it
+    // takes nothing from the areas' room, which the slider file keeps.
     linkHealth_ = new QLabel(this);
     linkHealth_->setObjectName(QStringLiteral("linkHealthLabel"));
     linkHealth_->setAccessibleName(ToQString(program_.resources().UiText("linkhealth.name")));
-    statusBar()->setObjectName(QStringLiteral("mainStatusBar"));
-    statusBar()->addWidget(linkHealth_, 1);
+    linkHealth_->setContentsMargins(8, 0, 8, 0);
+    // The menu bar sizes its corner once: room for the longest line it will show.
+    const QString widest =
+        ToQString(program_.resources().UiText("linkhealth.online")).arg("999.9").arg(9999);
+    linkHealth_->setMinimumWidth(linkHealth_->fontMetrics().horizontalAdvance(widest) + 20);
+    menuBar_->setCornerWidget(linkHealth_, Qt::TopRightCorner);
     connect(&linkHealthTimer_, &QTimer::timeout, this, &MainWindow::ShowLinkHealth);
     linkHealthTimer_.start(500);
     ShowLinkHealth();
-    resize(w.clientWidth,
-           w.clientHeight + menuBar_->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(w.clientWidth, w.clientHeight + menuBar_->sizeHint().height());
 }
 
 MainWindow::~MainWindow() {

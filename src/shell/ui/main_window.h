@@ -60,7 +60,7 @@ protected:
 private:
     void Choose(const MenuChoice& choice);
     void ApplyCommandStates();
-    // The status bar's line: offline, or online with the last cycle's round trips and the
+    // The link-health line: offline, or online with the last cycle's round trips and the
     // failed cycles of the last minute.
     void ShowLinkHealth();
 
