@@ -21,6 +21,7 @@ constexpr ProjectKey kProjectKeys[] = {
     {u"MAPINI:", &ProjectInfo::modeVoiceTableFile, kPathLimit},
     {u"DEFPOSINI:", &ProjectInfo::referencePoseFile, kPathLimit},
     {u"SLDINI:", &ProjectInfo::sliderSettingsFile, kPathLimit},
+    {u"ROBOTVIEW:", &ProjectInfo::robotViewFile, kPathLimit},
 };
 
 }  // namespace
@@ -49,6 +50,8 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectInfo& info) {
 
 void WriteProjectRecords(TextFile& file, const ProjectInfo& info) {
     for (const ProjectKey& k : kProjectKeys) {
+        // Our own key is written only when it says something.
+        if (k.field == &ProjectInfo::robotViewFile && info.robotViewFile.empty()) continue;
         TextWrite(&file, FormatText(std::u16string(k.key) + u"[[%s]]\n",
                                     {std::u16string_view(info.*k.field)}));
     }

@@ -8,13 +8,16 @@
 namespace pelvano {
 
 struct ProjectInfo {
-    std::u16string robotName;                // MODELNAME:, at most 15 characters
-    std::filesystem::path projectFolder;     // absolute; empty before a project is loaded
-    std::u16string displaySettingsFile;      // SYSINI:
-    std::u16string sliderSettingsFile;       // SLDINI:
-    std::u16string modeVoiceTableFile;       // MAPINI:
-    std::u16string romSettingsFile;          // ROMINI:
-    std::u16string referencePoseFile;        // DEFPOSINI:
+    std::u16string robotName;             // MODELNAME:, at most 15 characters
+    std::filesystem::path projectFolder;  // absolute; empty before a project is loaded
+    std::u16string displaySettingsFile;   // SYSINI:
+    std::u16string sliderSettingsFile;    // SLDINI:
+    std::u16string modeVoiceTableFile;    // MAPINI:
+    std::u16string romSettingsFile;       // ROMINI:
+    std::u16string referencePoseFile;     // DEFPOSINI:
+    // ROBOTVIEW: (ours; other readers pass it over): the robot view's joint map, when it is
+    // not robot_view.ini in the project folder.
+    std::u16string robotViewFile;
 };
 
 inline constexpr size_t kRobotNameLimit = 15;

@@ -2,7 +2,6 @@
 // offscreen platform: the title, the toolbar the display flags build, the playback lock, the
 // split bar, wheel forwarding, dropped files, closing, menus with their accelerators, and the
 // failed start.
-#include "editing/editing_state.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
@@ -27,6 +26,7 @@
 
 #include "base/ui/qt_text.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "files/motion_file.h"
@@ -350,6 +350,20 @@ private slots:
         QVERIFY(e.window->poseArea()->isEnabled());
         e.window->RunCommand(kCmdDuplicatePose);
         QVERIFY(e.enabledButtons().contains("id40033"));
+    }
+
+    // Every toolbar control carries a name for screen readers, although it shows only an icon
+    // or a number.
+    void toolbarControlsHaveAccessibleNames() {
+        Editor e;
+        QVERIFY(e.loaded && e.exposed);
+        const QList<QWidget*> controls = e.window->toolBar()->findChildren<QWidget*>();
+        QVERIFY(controls.size() > 20);
+        for (QWidget* w : controls) {
+            if (!w->isVisibleTo(e.window.get()) || qobject_cast<QMenu*>(w)) continue;
+            QVERIFY2(!w->accessibleName().isEmpty() || !w->property("text").toString().isEmpty(),
+                     qPrintable(w->objectName()));
+        }
     }
 
     // A window made small and large again leaves the sliders where they were: what Exit

@@ -8,12 +8,14 @@
 #include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 
+#include "base/project_file.h"
 #include "board/playback.h"
 #include "editing/motion.h"
 #include "editing/ui/urdf_reader.h"
@@ -132,6 +134,38 @@ private slots:
         RobotView view(h.program, nullptr);
         QVERIFY(!view.robot());
         QVERIFY(!view.problem().empty());
+    }
+
+    // A joint map of the user's own, chosen in the dock, is kept in the project file and
+    // used from then on; this one turns only the head.
+    void aChosenDescriptionIsKeptInTheProject() {
+        Humanoid h;
+        QVERIFY(h.loaded);
+        h.program.startup.projectPath = h.program.ProjectFolder() / "humanoid.rpj";
+        const fs::path own = h.program.ProjectFolder() / "view" / "head_only.ini";
+        fs::create_directories(own.parent_path());
+        test::WriteBytes(own, test::Utf16File("ROBOTVIEW:[[ROBOTVIEW_V1]]\n"
+                                              "URDF:[[..\\humanoid.urdf]]\n"
+                                              "JOINT:[0]-[[neck]]-[1]-[0]-[100]\n"));
+        QMainWindow window;
+        RobotViewDock dock(h.program, &window);
+        h.host.script.ChooseFile(own);
+        auto* choose = dock.findChild<QToolButton*>(QStringLiteral("robotViewChooseButton"));
+        QVERIFY(choose);
+        choose->click();
+        QCOMPARE(h.program.project.robotViewFile, std::u16string(u".\\view\\head_only.ini"));
+        QVERIFY2(dock.view()->robot().has_value(), dock.view()->problem().c_str());
+        // The right shoulder no longer moves the arm; the project file names the map.
+        const int right = LinkOf(*dock.view()->robot(), "r_forearm");
+        dock.view()->Refresh();
+        const Vec3 before = dock.view()->linkFrames()[right].t;
+        h.Set(2, 9000);
+        dock.view()->Refresh();
+        QVERIFY(Near(dock.view()->linkFrames()[right].t, before));
+        ProjectInfo info;
+        QVERIFY(ReadProjectFile(h.program.startup.projectPath, info));
+        QCOMPARE(info.robotViewFile, h.program.project.robotViewFile);
+        QCOMPARE(info.robotName, h.program.project.robotName);
     }
 
     void followsAMotionTheBoardPlays() {

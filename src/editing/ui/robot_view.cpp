@@ -12,7 +12,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/messages.h"
 #include "base/paths.h"
+#include "base/project_file.h"
 #include "base/ui/qt_text.h"
 #include "board/board_state.h"
 #include "editing/motion.h"
@@ -99,7 +101,10 @@ void RobotView::Reload() {
     robot_.reset();
     problem_.clear();
     map_ = JointMap{};
-    const std::filesystem::path mapFile = program_.ProjectFolder() / kJointMapFileName;
+    const std::u16string& chosen = program_.project.robotViewFile;
+    const std::filesystem::path mapFile = chosen.empty()
+                                              ? program_.ProjectFolder() / kJointMapFileName
+                                              : ResolveStoredPath(program_.ProjectFolder(), chosen);
     if (!ReadJointMap(mapFile, map_) || map_.description.empty()) {
         problem_ = ToQString(program_.resources().UiText("robotview.none")).toStdString();
         update();
@@ -290,6 +295,12 @@ RobotViewDock::RobotViewDock(Program& program, QMainWindow* window)
         buttons->addWidget(button);
     }
     buttons->addStretch();
+    auto* choose = new QToolButton(body);
+    choose->setText(Ui(program, "robotview.choose"));
+    choose->setObjectName(QStringLiteral("robotViewChooseButton"));
+    choose->setAccessibleName(choose->text());
+    connect(choose, &QToolButton::clicked, this, [this] { ChooseDescription(); });
+    buttons->addWidget(choose);
     column->addLayout(buttons);
     column->addWidget(view_, 1);
     setWidget(body);
@@ -307,6 +318,27 @@ RobotViewDock::RobotViewDock(Program& program, QMainWindow* window)
     setVisible(state_.open);
     // Only the user's own toggles count, not the hiding when the main window goes.
     connect(toggleViewAction(), &QAction::toggled, this, [this](bool on) { state_.open = on; });
+}
+
+void RobotViewDock::ChooseDescription() {
+    FileDialogRequest request;
+    request.title = program_.resources().UiText("robotview.choose.title");
+    request.filterName = u"robot_view";
+    request.pattern = u"*.ini";
+    request.defaultExtension = u"ini";
+    request.folder = program_.ProjectFolder();
+    const std::optional<std::filesystem::path> file = program_.host().ChooseOpenFile(request);
+    if (!file) return;
+    const std::u16string before = program_.project.robotViewFile;
+    program_.project.robotViewFile = MakeProjectRelativePath(program_.ProjectFolder(), *file);
+    // The choice belongs to the project: it is kept in its project file.
+    if (!WriteProjectFile(program_.startup.projectPath, program_.project)) {
+        program_.project.robotViewFile = before;
+        ShowMessage(program_, kMsgSaveFailed, MsgIcon::Error, MsgButtons::Ok,
+                    {PathToText(program_.startup.projectPath)}, MsgOwner::Current);
+        return;
+    }
+    view_->Reload();
 }
 
 RobotViewDock::~RobotViewDock() {

@@ -83,6 +83,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Lets the user pick a joint map of their own for this project.
+    void ChooseDescription();
+
     Program& program_;
     RobotView* view_;
     RobotViewState read_;

@@ -39,6 +39,14 @@ QStringList Tokens(const QString& line) {
 
 QRect ToQRect(const ToolbarRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
+// The first paragraph of a tooltip's message, unwrapped: what screen readers call a control
+// that shows only an icon or a number.
+QString AccessibleNameOf(Program& program, int tooltipMessage) {
+    QString text = ToQString(program.ResString(tooltipMessage));
+    text.remove(QLatin1Char('\r'));
+    return text.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
 }  // namespace
 
 QString WrapTooltip(const QString& text, const QFontMetrics& metrics, int width) {
@@ -80,6 +88,8 @@ ToolBar::ToolBar(Program& program, QWidget* parent)
         b->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
         b->setGeometry(ToQRect(entry.rect));
         b->setToolTip(Tooltip(info.tooltipMessage));
+        // Icons have no text: screen readers take the tooltip's first line as the name.
+        b->setAccessibleName(AccessibleNameOf(program_, info.tooltipMessage));
         b->setFocusPolicy(Qt::NoFocus);
         b->setCheckable(info.kind == ToolbarButtonKind::Check);
         if (info.kind == ToolbarButtonKind::DropDown) {
@@ -124,12 +134,14 @@ void ToolBar::BuildLoopControls(const LoopControls& loop) {
     const QString tip = Tooltip(kLoopSpinTooltip);
     loopText_ = NumberText(this, QStringLiteral("loopCountText"), loop.text);
     loopText_->setToolTip(tip);
+    loopText_->setAccessibleName(AccessibleNameOf(program_, kLoopSpinTooltip));
     loopSpin_ = new UpDownControl(this);
     loopSpin_->setObjectName(QStringLiteral("loopCountSpin"));
     // The arrows stand as tall as the number beside them.
     loopSpin_->setGeometry(
         ToQRect(loop.upDown).adjusted(0, 0, 0, loop.text.height - loop.upDown.height));
     loopSpin_->setToolTip(tip);
+    loopSpin_->setAccessibleName(AccessibleNameOf(program_, kLoopSpinTooltip));
     connect(loopSpin_, &UpDownControl::stepped, this, [this](int delta) {
         StepLoopCount(program_, delta);
         ShowSpinValues();
@@ -140,6 +152,7 @@ void ToolBar::BuildOverrideControls(const OverrideControls& override) {
     const QString tip = Tooltip(kOverrideSpinTooltip);
     overrideText_ = NumberText(this, QStringLiteral("overrideText"), override.text);
     overrideText_->setToolTip(tip);
+    overrideText_->setAccessibleName(AccessibleNameOf(program_, kOverrideSpinTooltip));
     auto* percent = new QLabel(ToQString(program_.resources().UiText("toolbar.percent")), this);
     percent->setObjectName(QStringLiteral("overridePercent"));
     percent->setAlignment(Qt::AlignCenter);
@@ -149,6 +162,7 @@ void ToolBar::BuildOverrideControls(const OverrideControls& override) {
     overrideSpin_->setGeometry(
         ToQRect(override.upDown).adjusted(0, 0, 0, override.text.height - override.upDown.height));
     overrideSpin_->setToolTip(tip);
+    overrideSpin_->setAccessibleName(AccessibleNameOf(program_, kOverrideSpinTooltip));
     connect(overrideSpin_, &UpDownControl::stepped, this, [this](int delta) {
         StepOverridePercent(program_, delta);
         ShowSpinValues();
