@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "board/board_context.h"
 #include "board/playback.h"
+#include "board/rom_compare.h"
 #include "board/rom_image.h"
 #include "board/rom_motions.h"
 #include "board/rom_voices.h"
@@ -219,13 +220,7 @@ private:
     }
 
     void MeasureFlash() {
-        RomImageSource source;
-        source.settings = program_.rom;
-        source.robotName = program_.project.robotName;
-        source.withMotions = true;
-        source.switches = program_.modeVoice.modeSwitches;
-        source.projectFolder = folder_;
-        source.axisCount = PlayedAxisCount(program_);
+        RomImageSource source = ProjectRomSource(program_, true);
         const RomImage image = BuildRomImage(program_, source);
         MapFlash& flash = map_.flash;
         flash.settingsUsed = image.end;

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "board/board_memory.h"
 #include "board/playback.h"
+#include "board/rom_compare.h"
 #include "board/rom_image.h"
 #include "board/rom_voices.h"
 #include "shell/program.h"
@@ -94,13 +95,7 @@ int Build(const fs::path& project, const fs::path& folder) {
     Program program(host, CliProgramFolder());
     if (!LoadProjectForBoard(program, project)) return 1;
 
-    RomImageSource source;
-    source.settings = program.rom;
-    source.robotName = program.project.robotName;
-    source.withMotions = true;
-    source.switches = program.modeVoice.modeSwitches;
-    source.projectFolder = program.ProjectFolder();
-    source.axisCount = PlayedAxisCount(program);
+    RomImageSource source = ProjectRomSource(program, true);
     const RomImage image = BuildRomImage(program, source);
     const VoiceBlock voices = BuildVoiceBlock(program, program.modeVoice, program.ProjectFolder());
     const fs::path settingsFile = folder / kSettingsFileName;
