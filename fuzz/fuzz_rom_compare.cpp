@@ -15,6 +15,7 @@
 #include "files/auto_demo_script.h"
 #include "files/motion_file.h"
 #include "files/operation_map.h"
+#include "fuzz_support.h"
 #include "shell/program.h"
 
 namespace {
@@ -22,12 +23,7 @@ namespace {
 using namespace pelvano;
 namespace fs = std::filesystem;
 
-class NullHost : public Host {
-public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons, MsgOwner) override {
-        return MsgAnswer::No;
-    }
-};
+using fuzz::NullHost;
 
 struct Setup {
     Setup() : program(host, fs::temp_directory_path()) {

@@ -13,6 +13,7 @@
 
 #include "board/rom_image.h"
 #include "files/motion_file.h"
+#include "fuzz_support.h"
 #include "shell/program.h"
 
 namespace {
@@ -20,12 +21,7 @@ namespace {
 using namespace pelvano;
 namespace fs = std::filesystem;
 
-class NullHost : public Host {
-public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons, MsgOwner) override {
-        return MsgAnswer::No;
-    }
-};
+using fuzz::NullHost;
 
 struct Setup {
     Setup() : program(host, fs::temp_directory_path()) {

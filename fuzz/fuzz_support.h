@@ -1,14 +1,24 @@
-// What the virtual-board harnesses share: one board on a manual clock for the whole run
-// (building one per input would cost more than most inputs' work), and the greeting that
-// opens the link to it.
+// What the harnesses share: a host that answers No, and for the virtual-board ones one board on a
+// manual clock for the whole run (building one per input would cost more than most inputs' work),
+// and the greeting that opens the link to it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "base/host.h"
 #include "vboard/board.h"
 
 namespace fuzz {
+
+// A host that answers every question No: the harnesses that build a program need one.
+class NullHost : public pelvano::Host {
+public:
+    pelvano::MsgAnswer ShowMessageBox(int, std::u16string_view, pelvano::MsgIcon,
+                                      pelvano::MsgButtons, pelvano::MsgOwner) override {
+        return pelvano::MsgAnswer::No;
+    }
+};
 
 inline vboard::Board& TheBoard() {
     static vboard::Board board([] {

@@ -51,23 +51,37 @@ private:
     std::map<int, QAccessible::Id> ids_;
 };
 
-// ---- Pose area ----
-
-class PoseAreaAccessible;
-
-class SliderAccessible : public QAccessibleInterface, public QAccessibleValueInterface {
+// What the slider and row interfaces share: a leaf without an object of its own, living in
+// an area and reporting to the area's interface.
+template <typename Area>
+class AreaChild : public QAccessibleInterface {
 public:
-    SliderAccessible(PoseArea* area, PoseAreaAccessible* parent, int axis)
-        : area_(area), parent_(parent), axis_(axis) {}
+    AreaChild(Area* area, QAccessibleInterface* parent) : area_(area), parent_(parent) {}
 
-    bool isValid() const override { return !area_.isNull() && Def().enabled(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return area_ ? area_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* parent() const override { return parent_; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    QPointer<Area> area_;
+
+private:
+    QAccessibleInterface* parent_;
+};
+
+// ---- Pose area ----
+
+class SliderAccessible : public AreaChild<PoseArea>, public QAccessibleValueInterface {
+public:
+    SliderAccessible(PoseArea* area, QAccessibleInterface* parent, int axis)
+        : AreaChild(area, parent), axis_(axis) {}
+
+    bool isValid() const override { return !area_.isNull() && Def().enabled(); }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         switch (t) {
@@ -81,7 +95,6 @@ public:
                 return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid() || !Def().layout.valid) return {};
         const SliderLayout& l = Def().layout;
@@ -124,8 +137,6 @@ private:
     const SliderDef& Def() const { return area_->program().sliders.defs[axis_]; }
     int Value() const { return GetCurrentPose(area_->program()).values[axis_]; }
 
-    QPointer<PoseArea> area_;
-    PoseAreaAccessible* parent_;
     int axis_;
 };
 
@@ -172,25 +183,14 @@ private:
     ChildCache children_;
 };
 
-QAccessibleInterface* SliderAccessible::parent() const { return parent_; }
-
 // ---- Motion area ----
 
-class MotionAreaAccessible;
-
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowAccessible : public AreaChild<MotionArea>, public QAccessibleActionInterface {
 public:
-    RowAccessible(MotionArea* area, MotionAreaAccessible* parent, int row)
-        : area_(area), parent_(parent), row_(row) {}
+    RowAccessible(MotionArea* area, QAccessibleInterface* parent, int row)
+        : AreaChild(area, parent), row_(row) {}
 
     bool isValid() const override { return !area_.isNull() && row_ < Motion().count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return area_ ? area_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         const ResourceModule& res = area_->program().resources();
@@ -203,7 +203,6 @@ public:
                 return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
@@ -235,8 +234,6 @@ public:
 private:
     const pelvano::Motion& Motion() const { return area_->program().editing.motion; }
 
-    QPointer<MotionArea> area_;
-    MotionAreaAccessible* parent_;
     int row_;
 };
 
@@ -261,8 +258,6 @@ private:
     MotionArea* area_;
     ChildCache children_;
 };
-
-QAccessibleInterface* RowAccessible::parent() const { return parent_; }
 
 QAccessibleInterface* AreaFactory(const QString&, QObject* object) {
     if (auto* pose = qobject_cast<PoseArea*>(object)) return new PoseAreaAccessible(pose);
