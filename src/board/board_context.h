@@ -22,7 +22,7 @@ public:
     OnlineSession online;
     PlaybackSession playback;
 
-    bool BoardOnline() const override { return board.boardOnline.load(); }
+    bool BoardOnline() const override { return board.connection.Online(); }
     int16_t LiveValue(int axis) const override {
         return board.liveValues[static_cast<size_t>(axis)].load();
     }

@@ -1,6 +1,6 @@
 // The link state shared by the board threads: the transaction flag and the flags around it,
-// the polled status words, and the board library's link. Every field that two threads touch
-// is atomic (or, for the multi-word status, behind its own small lock).
+// the polled status words, the connection state and the board library's link. Every field
+// that two threads touch is atomic (or, for the multi-word status, behind its own small lock).
 #pragma once
 
 #include <array>
@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include "board/connection_state.h"
 
 namespace tq {
 class TqLink;
@@ -101,10 +103,8 @@ public:
     std::atomic<bool> writerRunning{false};
 
     // --- the online session ---
-    std::atomic<bool> boardOnline{false};
-    std::atomic<bool> connecting{false};
-    std::atomic<bool> connectionIdle{true};
-    std::atomic<bool> boardBusy{false};
+    // Offline, connecting, online (idle or busy) or disconnecting; changed only by its steps.
+    Connection connection;
 
     // The device-table buffer the board uses, as the last accepted ApplySettingsToRam set it
     // or ReadBoardSettings found it; 0 before either (the next apply uses the second buffer).

@@ -36,7 +36,7 @@ void LiveVariable::Run() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
         lock.unlock();
-        if (board_.boardOnline.load()) {
+        if (board_.connection.Online()) {
             value_ = ReadVariable(board_, variable_);
         } else {
             value_ = kNoValue;

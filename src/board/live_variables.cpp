@@ -54,7 +54,7 @@ void LiveVariableReader::Run() {
 
         LiveReading reading;
         reading.variables = variables;
-        reading.answered = program_.board.boardOnline.load();
+        reading.answered = program_.board.connection.Online();
         for (int n : variables) {
             if (!reading.answered) break;
             if (n == 0) {

@@ -55,7 +55,7 @@ void OfferReconnect(BoardContext& program, LinkGuard& guard) {
         board.commError.store(false);
         board.Pause(100ms);
         // The last pose goes to the board again once it is ready.
-        board.boardBusy.store(true);
+        board.connection.MoveFromOnline(ConnectionState::OnlineBusy);
         program.editing.outbox.MarkPending();
         guard.Release();
         if (!CheckRobotName(program)) board.onlineWanted.store(false);
@@ -69,7 +69,8 @@ void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
     BoardState& board = program.board;
     bool error = false;
     Pose pose;
-    if (!board.boardBusy.load() && program.editing.outbox.Take(pose)) {
+    if (board.connection.State() == ConnectionState::OnlineIdle &&
+        program.editing.outbox.Take(pose)) {
         // The first pose of a connection meets a robot whose place is not known yet.
         if (countdown == 2 && PollStatus(board) == -1) error = true;
         std::array<int16_t, AXIS_COUNT> held;
@@ -88,9 +89,9 @@ void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
     if (word == -1) {
         error = true;
     } else if (word >= 1 && word <= 5) {
-        board.boardBusy.store(false);
+        board.connection.MoveFromOnline(ConnectionState::OnlineIdle);
     } else if (word >= 6) {
-        board.boardBusy.store(true);
+        board.connection.MoveFromOnline(ConnectionState::OnlineBusy);
     }
     const auto ended = LinkHealth::Clock::now();
     program.online.health.CycleDone(
@@ -103,9 +104,19 @@ void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
     }
 }
 
+// A connection that ended before it came up. A board that never gave its settings leaves the
+// state to Connect, which waits out its time before it says so.
 void EndWithoutConnection(BoardContext& program) {
     RefreshChecks(program);
+    program.board.connection.Move(ConnectionState::CheckingName, ConnectionState::Offline);
     program.board.onlineWanted.store(false);
+}
+
+void CloseWithoutConnection(BoardContext& program) {
+    EndWithoutConnection(program);
+    LinkGuard guard;
+    while (!guard.TryTake(program.board)) std::this_thread::yield();
+    CloseLink(program.board);
 }
 
 void ConnectionThread(BoardContext& program) {
@@ -119,18 +130,14 @@ void ConnectionThread(BoardContext& program) {
             return;
         }
     }
-    if (!CheckRobotName(program)) {
-        EndWithoutConnection(program);
-        LinkGuard guard;
-        while (!guard.TryTake(board)) std::this_thread::yield();
-        CloseLink(board);
+    // Connect may have given up waiting meanwhile: then the connection is not made.
+    if (!CheckRobotName(program) ||
+        !board.connection.Move(ConnectionState::CheckingName, ConnectionState::OnlineBusy)) {
+        CloseWithoutConnection(program);
         return;
     }
 
     program.online.health.Reset();
-    board.boardBusy.store(true);
-    board.boardOnline.store(true);
-    board.connectionIdle.store(false);
     OnUi(program, [&] {
         RefreshChecks(program);
         RequestPoseAreaLayout(program);
@@ -166,7 +173,7 @@ void ConnectionThread(BoardContext& program) {
         while (!guard.TryTake(board)) std::this_thread::yield();
         CloseLink(board);
     }
-    board.boardOnline.store(false);
+    board.connection.MoveFromOnline(ConnectionState::Disconnecting);
     OnUi(program, [&] {
         SetStateFlags(program, kStateServoOn, false);
         RefreshChecks(program);
@@ -174,7 +181,7 @@ void ConnectionThread(BoardContext& program) {
         RedrawPoseArea(program);
     });
     board.commError.store(false);
-    board.connectionIdle.store(true);
+    board.connection.Move(ConnectionState::Disconnecting, ConnectionState::Offline);
 }
 
 }  // namespace
@@ -188,23 +195,29 @@ void StopBoardThreads(BoardContext& program) {
 bool Connect(BoardContext& program) {
     BoardState& board = program.board;
     OnlineSession& session = program.online;
-    if (board.onlineWanted.load() || !board.connectionIdle.load()) return false;
+    Connection& connection = board.connection;
+    if (board.onlineWanted.load() || connection.State() != ConnectionState::Offline) {
+        return false;
+    }
     // A connection that ended by itself (No to message 12, a refused name) is joined first.
     session.worker().Join(program.host());
-    // Set before the thread starts, so that the wait below never sees a flag not yet raised.
+    // Set before the thread starts, so that the wait below never sees a state not yet set.
+    if (!connection.Move(ConnectionState::Offline, ConnectionState::Connecting)) return false;
     board.onlineWanted.store(true);
-    board.connecting.store(true);
     session.worker().Start(program.host(), [&program] { ConnectionThread(program); });
-    if (program.host().WaitWhileServing([&board] { return !board.connecting.load(); },
-                                        session.timing.connectWait)) {
+    if (program.host().WaitWhileServing(
+            [&] { return connection.State() != ConnectionState::Connecting; },
+            session.timing.connectWait)) {
         // The settings were read; a name question may still be open. Once this returns the
-        // connection is up (boardOnline) or has ended by the user's answer.
+        // connection is up or has ended by the user's answer.
         while (!program.host().WaitWhileServing(
-            [&] { return board.boardOnline.load() || !session.worker().running(); }, 1000ms)) {
+            [&] { return connection.Online() || !session.worker().running(); }, 1000ms)) {
         }
         return true;
     }
     RefreshChecks(program);
+    // A thread still reading the settings finds the state gone and makes no connection.
+    connection.Move(ConnectionState::Connecting, ConnectionState::Offline);
     board.onlineWanted.store(false);
     return false;
 }
@@ -243,7 +256,8 @@ bool CheckRobotName(BoardContext& program) {
     }
     // While connected the board's settings replace those of the project.
     OnUi(program, [&] { program.rom = settings; });
-    board.connecting.store(false);
+    // Tells a waiting Connect that the board answered (a reconnect is online already).
+    board.connection.Move(ConnectionState::Connecting, ConnectionState::CheckingName);
     if (boardName == projectName) return true;
     switch (ShowMessage(program, kMsgNameMismatch, MsgIcon::Warning, MsgButtons::YesNoCancel, {},
                         MsgOwner::MainWindow)) {
@@ -258,7 +272,7 @@ bool CheckRobotName(BoardContext& program) {
 }
 
 bool ToggleServoPower(BoardContext& program) {
-    if (!program.board.boardOnline.load()) return false;
+    if (!program.board.connection.Online()) return false;
     // The play thread holds the link for the whole playback; it switches the power itself.
     if (program.board.playState.load() == kPlayPlaying) {
         program.playback.servoToggleRequest.store(true);
@@ -271,7 +285,7 @@ bool ToggleServoPower(BoardContext& program) {
 }
 
 bool EmergencyServoOff(BoardContext& program) {
-    if (!program.board.boardOnline.load()) return false;
+    if (!program.board.connection.Online()) return false;
     if ((GetStateFlags(program) & kStateServoOn) == 0) return false;
     return ToggleServoPower(program);
 }

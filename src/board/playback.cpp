@@ -159,12 +159,12 @@ void Play(BoardContext& program, const PlayJob& job, int loops) {
 void PlayThread(BoardContext& program, const PlayJob& job) {
     BoardState& board = program.board;
     const int loops = job.loopCount < -1 ? kDefaultLoops : job.loopCount;
-    if (board.boardOnline.load()) Play(program, job, loops);
+    if (board.connection.Online()) Play(program, job, loops);
     program.host().SetPlaybackLock(false);
     program.playback.playActive.store(false);
     board.playState.store(kPlayIdle);
     // A servo command that came after the last pass is carried out now that the link is free.
-    if (program.playback.servoToggleRequest.exchange(false) && board.boardOnline.load()) {
+    if (program.playback.servoToggleRequest.exchange(false) && board.connection.Online()) {
         const bool on = (GetStateFlags(program) & kStateServoOn) == 0;
         if (SetServoPower(program, on)) {
             OnUi(program, [&] { SetStateFlags(program, kStateServoOn, on); });
@@ -184,7 +184,7 @@ int PlayedAxisCount(const BoardContext& program) {
 
 void PlayMotion(BoardContext& program, int loopCount) {
     PlaybackSession& session = program.playback;
-    if (!program.board.boardOnline.load() || session.playActive.load()) return;
+    if (!program.board.connection.Online() || session.playActive.load()) return;
     const Motion& motion = program.editing.motion;
     if (MayLoopForever(motion) &&
         ShowMessage(program, kMsgMayLoopForever, MsgIcon::Warning, MsgButtons::YesNo, {},

@@ -39,7 +39,7 @@ uint16_t CorrectedBase(const ServoOutput& output, const int16_t live[3],
 }
 
 void CorrectServoPositions(BoardContext& program) {
-    if (!program.board.boardOnline.load()) {
+    if (!program.board.connection.Online()) {
         ShowMessage(program, kMsgNotOnline, MsgIcon::Error, MsgButtons::Ok, {},
                     MsgOwner::MainWindow);
         return;

@@ -15,7 +15,6 @@ namespace {
 constexpr int kBarMax = 400;
 constexpr int kBarScale = 16384;
 
-
 constexpr uint32_t kGamePad = 1;
 constexpr uint32_t kPadrix = 2;
 
@@ -126,7 +125,7 @@ ScreenRect KeepInsideWorkArea(const ScreenRect& window, const ScreenRect& work) 
 bool OpenStatusWindow(BoardContext& program) {
     std::atomic<bool>& running = program.online.statusWindow.running;
     if (running.exchange(true)) return false;
-    if (!program.board.boardOnline.load()) {
+    if (!program.board.connection.Online()) {
         ShowMessage(program, kMsgNotOnline, MsgIcon::Warning);
         running.store(false);
         return false;

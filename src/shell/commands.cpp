@@ -28,7 +28,6 @@ namespace pelvano {
 
 namespace {
 
-
 constexpr int kReferencePoseCommands = 36;
 constexpr int kRecentProjectCommands = 32;
 
@@ -186,7 +185,7 @@ bool MotionPlaying(const Program& program) {
     return program.playback.playActive.load() || program.board.playState.load() == kPlayPlaying;
 }
 
-bool BoardOnline(const Program& program) { return program.board.boardOnline.load(); }
+bool BoardOnline(const Program& program) { return program.board.connection.Online(); }
 
 bool CommandAvailable(Program& program, int commandId) {
     if (const CommandRow* row = FindRow(commandId)) return RowAvailable(program, *row);

@@ -13,7 +13,6 @@ namespace pelvano {
 
 namespace {
 
-
 constexpr std::u16string_view kEllipsis = u"...";
 
 bool ValidKind(int kind) { return kind >= 0 && kind < kSkinCount; }
@@ -254,7 +253,7 @@ DisplaySettingsEditor::ApplyResult DisplaySettingsEditor::Apply(const DisplaySet
         result = ApplyResult::WriteFailed;
     }
 
-    if (program_.board.boardOnline.load() &&
+    if (program_.board.connection.Online() &&
         (GetStateFlags(program_) & kStateShowStatusWindow) != 0) {
         OpenStatusWindow(program_);
     }

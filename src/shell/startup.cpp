@@ -193,7 +193,7 @@ bool OpenRecentProject(Program& program, int index) {
 }
 
 bool Shutdown(Program& program, bool saveSliders) {
-    if (program.board.boardOnline.load()) {
+    if (program.board.connection.Online()) {
         if ((GetStateFlags(program) & kStateServoOn) != 0) SetServoPower(program, false);
         if (!Disconnect(program)) {
             ShowMessage(program, kMsgDisconnectFailed, MsgIcon::Error, MsgButtons::Ok, {},

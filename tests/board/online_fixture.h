@@ -129,7 +129,7 @@ protected:
     // Connects; the connection thread then runs.
     void GoOnline() {
         ASSERT_TRUE(Connect(program));
-        ASSERT_TRUE(program.board.boardOnline.load());
+        ASSERT_TRUE(program.board.connection.Online());
     }
 
     uint16_t PeekU16(uint32_t address) {

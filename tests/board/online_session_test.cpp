@@ -21,7 +21,7 @@ TEST_F(OnlineTest, ConnectsFollowsTheBoardAndDisconnects) {
     program.rom.batteryAlarm = 1234;
     SetStateFlags(program, kStateShowStatusWindow, true);
     GoOnline();
-    EXPECT_FALSE(program.board.connectionIdle.load());
+    EXPECT_TRUE(program.board.connection.Online());
     // The board's settings replace the project's while connected.
     EXPECT_EQ(program.rom.batteryAlarm, 6000);
     EXPECT_TRUE(WaitFor([&] { return host.statusWindowsShown == 1; }));
@@ -52,8 +52,8 @@ TEST_F(OnlineTest, ConnectsFollowsTheBoardAndDisconnects) {
     EXPECT_TRUE(WaitFor([&] { return LiveValue(63) == -432; }));
 
     EXPECT_TRUE(Disconnect(program));
-    EXPECT_FALSE(program.board.boardOnline.load());
-    EXPECT_TRUE(program.board.connectionIdle.load());
+    EXPECT_FALSE(program.board.connection.Online());
+    EXPECT_EQ(program.board.connection.State(), ConnectionState::Offline);
     EXPECT_FALSE(program.online.worker().running());
     EXPECT_EQ(GetStateFlags(program) & kStateServoOn, 0);
     EXPECT_EQ(PeekU16(kServoPower), 0);
@@ -70,8 +70,8 @@ TEST_F(OnlineTest, AbsentBoardFailsAfterTheWaitAndLeavesNothingRunning) {
     vb->SetPlugged(false);
     EXPECT_FALSE(Connect(program));
     EXPECT_FALSE(program.board.onlineWanted.load());
-    EXPECT_FALSE(program.board.boardOnline.load());
-    EXPECT_TRUE(program.board.connectionIdle.load());
+    EXPECT_FALSE(program.board.connection.Online());
+    EXPECT_EQ(program.board.connection.State(), ConnectionState::Offline);
     EXPECT_FALSE(Disconnect(program));
     EXPECT_TRUE(WaitFor([&] { return !program.online.worker().running(); }));
 
@@ -91,7 +91,7 @@ TEST_F(OnlineTest, ABoardSilentAfterTheGreetingFailsTheConnection) {
     Connect(program);
     EXPECT_TRUE(WaitFor([&] { return !program.online.worker().running(); }));
     EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgConnectFailed});
-    EXPECT_FALSE(program.board.boardOnline.load());
+    EXPECT_FALSE(program.board.connection.Online());
     EXPECT_EQ(program.rom.batteryAlarm, 1234);
     vb->SetFaults({});
     host.ClearMessages();
@@ -119,11 +119,11 @@ TEST_F(OnlineTest, NameMismatchAsksAndFollowsTheAnswer) {
         // The settings were read before the question, so Connect reports the board found.
         ASSERT_TRUE(Connect(program));
         EXPECT_TRUE(WaitFor([&] {
-            return !host.messages().empty() && (c.staysOnline ? program.board.boardOnline.load()
+            return !host.messages().empty() && (c.staysOnline ? program.board.connection.Online()
                                                               : !program.online.worker().running());
         }));
         EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgNameMismatch});
-        EXPECT_EQ(program.board.boardOnline.load(), c.staysOnline);
+        EXPECT_EQ(program.board.connection.Online(), c.staysOnline);
         EXPECT_EQ(program.rom.batteryShutdown, 5500);  // the board's settings, whatever the answer
         host.OnUi([&] {
             EXPECT_EQ(host.projectChoices, c.projectChoice
@@ -145,7 +145,8 @@ TEST_F(ManualClockOnlineTest, PoseOfTheMomentOfConnectingGoesTwiceFirstQuickly) 
     // The board's clock stands still: the quick move lasts until the test moves it on.
     ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 1; }));
     EXPECT_EQ(LiveValue(0), 321);
-    ASSERT_TRUE(WaitFor([&] { return program.board.boardBusy.load(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return program.board.connection.State() == ConnectionState::OnlineBusy; }));
     EXPECT_EQ(PeekU16(kLiveTime), 1);
     AdvancePeriods(1);
     ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 18; }));
@@ -268,7 +269,7 @@ TEST_F(OnlineTest, LinkFailureOffersToReconnect) {
                                   : !program.online.worker().running());
         }));
         EXPECT_EQ(host.messageIds(), std::vector<int>(c.answers.size(), kMsgCommFailed));
-        EXPECT_EQ(program.board.boardOnline.load(), c.staysOnline);
+        EXPECT_EQ(program.board.connection.Online(), c.staysOnline);
         if (c.staysOnline) {
             // The robot follows the pose area again.
             host.OnUi([&] {

@@ -39,7 +39,8 @@ protected:
         AdvancePeriods(1);
         ASSERT_TRUE(WaitFor([&] { return PeekU16(kLiveTime) == 18; }));
         AdvancePeriods(18);
-        ASSERT_TRUE(WaitFor([&] { return !program.board.boardBusy.load(); }));
+        ASSERT_TRUE(WaitFor(
+            [&] { return program.board.connection.State() == ConnectionState::OnlineIdle; }));
     }
 
     void Play(int loops) {
@@ -86,7 +87,7 @@ TEST_F(PlaybackTest, FollowsThePlayPointerPoseByPose) {
     EXPECT_EQ(PeekU16(VariableAddress(0)), 300);  // the robot is at the last pose
     // The connection goes on: the pose selected at the end goes out, then the robot follows
     // the pose area again.
-    EXPECT_TRUE(program.board.boardOnline.load());
+    EXPECT_TRUE(program.board.connection.Online());
     ASSERT_TRUE(WaitFor([&] { return LiveValue(0) == 300; }));
     host.OnUi([&] { SelectPose(program, 0, SelectHow::Number, SendMode::OwnTime); });
     AdvancePeriods(20);

@@ -7,6 +7,7 @@
 #include "base/message_ids.h"
 #include "base/resources.h"
 #include "shell/program.h"
+#include "support/connection_steps.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -131,7 +132,7 @@ TEST(OpenStatusWindow, OnlyWhileOnlineAndOnlyOne) {
     EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgNotOnline});
     EXPECT_EQ(host.shown, 0);
 
-    program.board.boardOnline = true;
+    ASSERT_TRUE(test::StepOnline(program.board.connection));
     EXPECT_TRUE(OpenStatusWindow(program));
     EXPECT_FALSE(OpenStatusWindow(program));  // already open
     EXPECT_EQ(host.shown, 1);

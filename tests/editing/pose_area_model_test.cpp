@@ -1,6 +1,5 @@
 // The pose area's rules without a screen: value texts and tooltips, the slider layout, which
 // sliders a paint redraws, and what buttons, moves, the repeat timer and the wheel do.
-#include "editing/editing_state.h"
 #include "editing/pose_area_model.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +7,10 @@
 #include <cctype>
 
 #include "base/text.h"
+#include "editing/editing_state.h"
 #include "editing/pose_area_text.h"
 #include "editing_fixture.h"
+#include "support/connection_steps.h"
 
 namespace pelvano::test {
 namespace {
@@ -225,7 +226,7 @@ TEST_F(PoseAreaModelTest, OnlySlidersThatChangedAreRepainted) {
     program.board.liveValues[0].store(300);
     EXPECT_FALSE(Lay());
     EXPECT_FALSE(Geo(0).needsRepaint);
-    program.board.boardOnline.store(true);
+    ASSERT_TRUE(test::StepOnline(program.board.connection));
     EXPECT_FALSE(Lay());
     EXPECT_TRUE(Geo(0).needsRepaint);
     EXPECT_TRUE(Geo(0).live);

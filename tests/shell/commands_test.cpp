@@ -1,6 +1,5 @@
 // The command table's guards, the menu and toolbar state rules, the toolbar built from the
 // display flags, and the main window's rules that need no screen.
-#include "editing/editing_state.h"
 #include "shell/commands.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include "base/paths.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "files/display_settings.h"
@@ -17,6 +17,7 @@
 #include "shell/menu_state.h"
 #include "shell/program.h"
 #include "shell/toolbar_model.h"
+#include "support/connection_steps.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -160,7 +161,7 @@ TEST_F(Commands, BoardCommandsOfflineSayNotOnline) {
     EXPECT_EQ(HandleCommand(program, kCmdCpuSettings), CommandResult::Done);
     EXPECT_EQ(host.messageIds(), std::vector<int>{9});
     EXPECT_TRUE(host.dialogsRun.empty());
-    program.board.boardOnline.store(true);
+    ASSERT_TRUE(test::StepOnline(program.board.connection));
     HandleCommand(program, kCmdCpuSettings);
     EXPECT_EQ(host.dialogsRun, std::vector<int>{kDlgCpuSettings});
 }
@@ -231,7 +232,7 @@ TEST_F(Commands, UndoRedoAndChecksFollowTheState) {
     EXPECT_EQ(PoseCount(), 4);
 
     EXPECT_FALSE(MenuCommandState(program, kCmdOnline, false).checked);
-    program.board.boardOnline.store(true);
+    ASSERT_TRUE(test::StepOnline(program.board.connection));
     SetStateFlags(program, kStateServoOn, true);
     EXPECT_TRUE(MenuCommandState(program, kCmdOnline, true).checked);
     EXPECT_TRUE(MenuCommandState(program, kCmdServo, true).checked);

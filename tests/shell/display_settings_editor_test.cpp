@@ -8,6 +8,7 @@
 #include "editing/edit_state.h"
 #include "editing/fake_skin_decoder.h"
 #include "shell/program.h"
+#include "support/connection_steps.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -241,7 +242,7 @@ TEST_F(DisplaySettingsEditorTest, DeclinedApplyChangesNothing) {
 }
 
 TEST_F(DisplaySettingsEditorTest, OnlineApplyOpensTheStatusWindowWhenSwitchedOn) {
-    program.board.boardOnline.store(true);
+    ASSERT_TRUE(test::StepOnline(program.board.connection));
     for (bool on : {false, true}) {
         DisplaySettingsEditor editor(program);
         DisplaySettingsForm form = editor.InitialForm();

@@ -308,7 +308,7 @@ private slots:
         s.vb->SetPlugged(false);
         s.host.script.defaultAnswer = MsgAnswer::No;  // no reconnection
         QTRY_VERIFY_WITH_TIMEOUT(state->text() == QStringLiteral("読み取れません") ||
-                                     !s.program.board.boardOnline.load(),
+                                     !s.program.board.connection.Online(),
                                  5000);
         QTRY_COMPARE(accelX->text(), QStringLiteral("--------"));
         detail->reject();

@@ -333,7 +333,7 @@ private slots:
         // --- online, with the status window the display settings ask for ---
         SetStateFlags(e.program, kStateShowStatusWindow, true);
         e.Button(kCmdOnline);
-        QVERIFY(e.program.board.boardOnline.load());
+        QVERIFY(e.program.board.connection.Online());
         QVERIFY(e.window->toolBar()->button(kCmdOnline)->isChecked());
         QVERIFY(e.window->menus()->action(kCmdOnline)->isChecked());
         // The board carries the new project's name: no question.
@@ -397,11 +397,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!board->Running().playing, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(!e.window->playbackLocked(), kTimeout);
         QCOMPARE(e.LitRows(), std::vector<int>{e.motion().currentIndex});
-        QVERIFY(e.program.board.boardOnline.load());
+        QVERIFY(e.program.board.connection.Online());
 
         // --- offline: the status window goes and the live knobs with it ---
         e.Button(kCmdOnline);
-        QVERIFY(!e.program.board.boardOnline.load());
+        QVERIFY(!e.program.board.connection.Online());
         QVERIFY(!e.window->toolBar()->button(kCmdOnline)->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(e.StatusWindow() == nullptr, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(!e.geo(kHead).live, kTimeout);
@@ -456,10 +456,10 @@ private slots:
         QCOMPARE(e.host.realShown, QList<int>{241});
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"いいえ(&N)", "はい(&Y)", "キャンセル"}));
-        QVERIFY(e.program.board.boardOnline.load());
+        QVERIFY(e.program.board.connection.Online());
         QTRY_VERIFY_WITH_TIMEOUT(e.LiveKnobsOnTheKnobs(), kTimeout);
         e.Button(kCmdOnline);
-        QVERIFY(!e.program.board.boardOnline.load());
+        QVERIFY(!e.program.board.connection.Online());
     }
 
     // Closing the window while a motion plays: the playback stops, the connection ends and
@@ -473,7 +473,7 @@ private slots:
         e->SpinUp(kHead, Qt::ShiftModifier);
         e->ClickRow(0);
         e->Button(kCmdOnline);
-        QVERIFY(e->program.board.boardOnline.load());
+        QVERIFY(e->program.board.connection.Online());
         e->Button(kCmdPlay);
         // Well into the motion: the play thread follows the board and asks for repaints.
         QTRY_COMPARE_WITH_TIMEOUT(board->Running().poseIndex, 1, kTimeout);
@@ -486,8 +486,8 @@ private slots:
         std::this_thread::sleep_for(100ms);
         e->window.reset();
         QVERIFY(Shutdown(e->program, false));
-        QVERIFY(!e->program.board.boardOnline.load());
-        QVERIFY(e->program.board.connectionIdle.load());
+        QVERIFY(!e->program.board.connection.Online());
+        QVERIFY(e->program.board.connection.State() == ConnectionState::Offline);
         QVERIFY(!e->program.online.worker().running());
         QVERIFY(!e->program.playback.worker().running());
         QTRY_VERIFY_WITH_TIMEOUT(!board->Running().playing, kTimeout);

@@ -2,7 +2,6 @@
 // on the offscreen platform: the knob drag, the spins and their repeat, the band, moving
 // sliders, display- and sign-inverted sliders, the context menu, the raster operations of
 // the highlight and the live knob, the skin store's block, the slider font.
-#include "editing/editing_state.h"
 #include "editing/ui/pose_area.h"
 
 #include <QApplication>
@@ -20,11 +19,13 @@
 
 #include "area_test_driver.h"
 #include "base/ui/qt_text.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/pose_area_text.h"
 #include "editing/skin_store.h"
 #include "shell/program.h"
+#include "support/connection_steps.h"
 
 namespace pelvano {
 namespace {
@@ -332,7 +333,7 @@ private slots:
         const SkinImage& knob = *e.program.skins.slot(kSkinPoseKnob).image;
         const SkinImage& bar = *e.program.skins.slot(kSkinPoseSlider).image;
         e.program.board.liveValues[kHead].store(-9000);  // the lower end, clear of the knob
-        e.program.board.boardOnline.store(true);
+        QVERIFY(test::StepOnline(e.program.board.connection));
         e.area->Redraw(true);
         e.Paint();
         const SliderGeometry& g = e.geo(kHead);
@@ -344,7 +345,7 @@ private slots:
         QCOMPARE(e.Pixel(g.liveKnobX + kx, g.liveKnobY + ky), expected);
         QVERIFY(expected != (knob.At(kx, ky) & 0xFFFFFFu));  // darker than the knob itself
 
-        e.program.board.boardOnline.store(false);
+        QVERIFY(test::StepOffline(e.program.board.connection));
         e.area->Redraw(true);
         e.Paint();
         QCOMPARE(e.Pixel(g.barX + kx, g.liveKnobY + ky),
@@ -443,7 +444,7 @@ private slots:
             e.program.board.liveValues[static_cast<size_t>(axis)].store(
                 static_cast<int16_t>(e.value(axis) + 1500));
         }
-        e.program.board.boardOnline.store(true);
+        QVERIFY(test::StepOnline(e.program.board.connection));
         e.area->Redraw(true);
         e.Paint();
         const QImage shot = e.area->grab().toImage();
@@ -451,7 +452,7 @@ private slots:
         if (const char* dir = std::getenv("PELVANO_SCREENSHOT_DIR")) {
             QVERIFY(shot.save(QString::fromUtf8(dir) + QStringLiteral("/pose_area.png")));
         }
-        e.program.board.boardOnline.store(false);
+        QVERIFY(test::StepOffline(e.program.board.connection));
     }
 };
 

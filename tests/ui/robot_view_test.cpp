@@ -183,7 +183,7 @@ private slots:
         InstallMotion(h.program, std::move(chain));
         h.host.script.defaultAnswer = MsgAnswer::No;  // keep the board's robot name
         HandleCommand(h.program, kCmdOnline);
-        QVERIFY(h.program.board.boardOnline.load());
+        QVERIFY(h.program.board.connection.Online());
         RobotView view(h.program, nullptr);
         QVERIFY(view.robot());
         HandleCommand(h.program, kCmdPlay);
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(*seen.rbegin() > 3000);
         QVERIFY(ghost);
         HandleCommand(h.program, kCmdOnline);
-        QVERIFY(!h.program.board.boardOnline.load());
+        QVERIFY(!h.program.board.connection.Online());
     }
 
     void screenshotsOfTheReferencePoses() {

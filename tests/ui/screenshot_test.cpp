@@ -97,7 +97,7 @@ private slots:
         // board has another robot name; No to message 241 keeps the connection.
         host.script.Answer(MsgAnswer::No);
         window->RunCommand(kCmdOnline);
-        if (program.board.boardOnline.load()) {
+        if (program.board.connection.Online()) {
             window->RunCommand(kCmdServo);
             SelectPose(program, 2, SelectHow::Number, SendMode::DragTime);
             QTest::qWait(600);

@@ -44,7 +44,7 @@ struct SettingsSession {
         host.script.defaultAnswer = MsgAnswer::No;
         Disconnect(program);
     }
-    bool GoOnline() { return Connect(program) && program.board.boardOnline.load(); }
+    bool GoOnline() { return Connect(program) && program.board.connection.Online(); }
     uint16_t PeekU16(uint32_t address) {
         const auto b = vb->Peek(address, 2);
         return static_cast<uint16_t>(b[0] | (b[1] << 8));

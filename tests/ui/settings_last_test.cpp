@@ -40,7 +40,7 @@ private slots:
         // Online (the fresh board has another robot's name: go on with this project).
         f.host.script.Answer(MsgAnswer::No);
         QVERIFY(Connect(program));
-        QVERIFY(program.board.boardOnline.load());
+        QVERIFY(program.board.connection.Online());
         Pose pose = GetCurrentPose(program);
         pose.values[0] = static_cast<int16_t>(reference.values[0] + 900);
         StoreCurrentPose(program, pose, 5);

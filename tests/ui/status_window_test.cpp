@@ -13,6 +13,7 @@
 #include "board/status_model.h"
 #include "scripted_qt_host.h"
 #include "shell/program.h"
+#include "support/connection_steps.h"
 
 namespace pelvano {
 namespace {
@@ -45,7 +46,7 @@ private slots:
         status.voltage = 8192;
         status.controllerType = 1;
         program.board.status.Set(status);
-        program.board.boardOnline = true;
+        QVERIFY(test::StepOnline(program.board.connection));
 
         // The connection thread asks for the window; it is made on the GUI thread.
         bool opened = false;
@@ -82,7 +83,7 @@ private slots:
         }
 
         // Offline: the next tick ends the window and a later connection may open it again.
-        program.board.boardOnline = false;
+        QVERIFY(test::StepOffline(program.board.connection));
         window->Tick();
         QTRY_VERIFY(!window);
         QVERIFY(!program.online.statusWindow.running.load());

@@ -83,7 +83,7 @@ StatusWindow::~StatusWindow() {
 void StatusWindow::Tick() {
     picture_ = DrawStatus(program_.resources(), TakeStatusSnapshot(program_));
     update();
-    if (!program_.board.boardOnline.load()) close();
+    if (!program_.board.connection.Online()) close();
 }
 
 void StatusWindow::paintEvent(QPaintEvent*) {

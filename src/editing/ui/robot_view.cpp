@@ -151,7 +151,7 @@ void RobotView::Refresh() {
     const Pose pose = GetCurrentPose(program_);
     std::copy(pose.values.begin(), pose.values.end(), target_.begin());
     const BoardState& board = program_.board;
-    if (board.boardOnline.load()) {
+    if (board.connection.Online()) {
         for (int a = 0; a < AXIS_COUNT; ++a) shown_[a] = board.liveValues[a].load();
     } else {
         shown_ = target_;

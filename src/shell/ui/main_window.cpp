@@ -145,7 +145,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::ShowLinkHealth() {
     const ResourceModule& res = program_.resources();
-    if (!program_.board.boardOnline.load()) {
+    if (!program_.board.connection.Online()) {
         linkHealth_->setText(ToQString(res.UiText("linkhealth.offline")));
         return;
     }
