@@ -40,27 +40,13 @@ void MakeWhole(StoredLinks& older, const std::vector<LinkTriple>& newer) {
     older.whole = true;
 }
 
-// Replaces (and so frees) whatever the slot held. `previous` is the entry that was the
-// newest of the same stack: it now keeps only its differences from this one.
-void Fill(EditingContext& program, HistoryEntry& slot, HistoryEntry* previous, HistoryKind kind, int index,
-          int lastOrCount, std::vector<Pose> poses) {
-    LinkSnapshot now = TakeLinkSnapshot(program);
-    if (previous) {
-        // A slot filled again before its stack grew: the previous entry differs from the
-        // links the slot held until now.
-        if (!previous->links.whole && slot.links.whole)
-            MakeWhole(previous->links, slot.links.links);
-        if (previous->links.whole) KeepDifferences(previous->links, now.links);
-    }
-    slot = HistoryEntry{};
-    slot.kind = kind;
-    slot.index = index;
-    slot.lastOrCount = lastOrCount;
-    slot.poses = std::move(poses);
-    slot.links.whole = true;
-    slot.links.count = static_cast<int32_t>(now.links.size());
-    slot.links.currentIndex = now.currentIndex;
-    slot.links.links = std::move(now.links);
+std::vector<Pose> CopyPoses(const Motion& motion, int first, int count) {
+    std::vector<Pose> poses;
+    first = std::max(first, 0);
+    const int end = std::min(motion.count(), first + std::max(count, 0));
+    if (first < end) poses.reserve(end - first);
+    for (int i = first; i < end; ++i) poses.push_back(motion.nodes[i]->pose);
+    return poses;
 }
 
 HistoryEntry* NewestUndo(History& h) {
@@ -71,12 +57,14 @@ HistoryEntry* NewestRedo(History& h) {
     return h.redoCount > 0 ? &h.redo[h.redoCount - 1] : nullptr;
 }
 
-void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCount,
-            std::vector<Pose> poses, HistoryMode mode) {
+// The entry goes into slot `write`, replacing (and so freeing) the oldest one when the ring
+// is full, which no other entry needs. The entry that was the newest keeps only its
+// differences from this one.
+void PushUndo(EditingContext& program, HistoryEntry entry, HistoryMode mode) {
     History& h = HistoryOf(program);
-    // A full ring drops its oldest entry, which no other entry needs.
     HistoryEntry* previous = NewestUndo(h);
-    Fill(program, h.undo[h.write], previous, kind, index, lastOrCount, std::move(poses));
+    if (previous && previous->links.whole) KeepDifferences(previous->links, entry.links.links);
+    h.undo[h.write] = std::move(entry);
     h.write = (h.write + 1) % kHistorySize;
     if (mode != HistoryMode::RecordRedo) ClearRedo(program);
     h.undoCount = std::min(h.undoCount + 1, kHistorySize);
@@ -85,20 +73,19 @@ void Record(EditingContext& program, HistoryKind kind, int index, int lastOrCoun
 }
 
 // Redo records go into the slot above the top; the undo in progress raises the count.
-void PushRedo(EditingContext& program, HistoryKind kind, int index, int lastOrCount,
-              std::vector<Pose> poses) {
+void PushRedo(EditingContext& program, HistoryEntry entry) {
     History& h = HistoryOf(program);
     if (h.redoCount >= kHistorySize) return;
-    Fill(program, h.redo[h.redoCount], NewestRedo(h), kind, index, lastOrCount, std::move(poses));
-}
-
-std::vector<Pose> CopyPoses(const Motion& motion, int first, int count) {
-    std::vector<Pose> poses;
-    first = std::max(first, 0);
-    const int end = std::min(motion.count(), first + std::max(count, 0));
-    if (first < end) poses.reserve(end - first);
-    for (int i = first; i < end; ++i) poses.push_back(motion.nodes[i]->pose);
-    return poses;
+    HistoryEntry& slot = h.redo[h.redoCount];
+    if (HistoryEntry* previous = NewestRedo(h)) {
+        // A slot filled again before its stack grew: the previous entry differs from the
+        // links the slot held until now.
+        if (!previous->links.whole && slot.links.whole) {
+            MakeWhole(previous->links, slot.links.links);
+        }
+        if (previous->links.whole) KeepDifferences(previous->links, entry.links.links);
+    }
+    slot = std::move(entry);
 }
 
 PoseChain ChainOf(const std::vector<Pose>& poses) {
@@ -123,40 +110,68 @@ void Restore(EditingContext& program, const HistoryEntry& e) {
 
 }  // namespace
 
+UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKind kind, int index,
+                           int lastOrCount, std::vector<Pose> poses)
+    : program_(&program), mode_(mode), open_(mode != HistoryMode::None) {
+    if (!open_) return;
+    entry_.kind = kind;
+    entry_.index = index;
+    entry_.lastOrCount = lastOrCount;
+    entry_.poses = std::move(poses);
+    LinkSnapshot now = TakeLinkSnapshot(program);
+    entry_.links.whole = true;
+    entry_.links.count = static_cast<int32_t>(now.links.size());
+    entry_.links.currentIndex = now.currentIndex;
+    entry_.links.links = std::move(now.links);
+}
+
+UndoRecorder::UndoRecorder(UndoRecorder&& other) noexcept
+    : program_(other.program_),
+      mode_(other.mode_),
+      entry_(std::move(other.entry_)),
+      open_(std::exchange(other.open_, false)) {}
+
+UndoRecorder UndoRecorder::PoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
+                                      HistoryMode mode) {
+    return UndoRecorder(program, mode, HistoryKind::PoseChanged, poseNumber, 0, {oldPose});
+}
+
+UndoRecorder UndoRecorder::PoseChange(EditingContext& program, int poseNumber, HistoryMode mode) {
+    return UndoRecorder(program, mode, HistoryKind::PoseChanged, poseNumber, 0,
+                        CopyPoses(program.editing.motion, poseNumber, 1));
+}
+
+UndoRecorder UndoRecorder::Insertion(EditingContext& program, int first, int last,
+                                     HistoryMode mode) {
+    return UndoRecorder(program, mode, HistoryKind::PosesInserted, first, last, {});
+}
+
+UndoRecorder UndoRecorder::Removal(EditingContext& program, int first, int count,
+                                   HistoryMode mode) {
+    return UndoRecorder(program, mode, HistoryKind::PosesRemoved, first, count,
+                        CopyPoses(program.editing.motion, first, count));
+}
+
+UndoRecorder UndoRecorder::LinkChange(EditingContext& program, HistoryMode mode) {
+    return UndoRecorder(program, mode, HistoryKind::LinksChanged, 0, 0, {});
+}
+
+void UndoRecorder::Commit() {
+    if (!std::exchange(open_, false)) return;
+    if (mode_ == HistoryMode::PushRedo) {
+        PushRedo(*program_, std::move(entry_));
+    } else {
+        PushUndo(*program_, std::move(entry_), mode_);
+    }
+}
+
 void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
                       HistoryMode mode) {
-    Record(program, HistoryKind::PoseChanged, poseNumber, 0, {oldPose}, mode);
-}
-
-void RecordInsertion(EditingContext& program, int first, int last, HistoryMode mode) {
-    Record(program, HistoryKind::PosesInserted, first, last, {}, mode);
-}
-
-void RecordRemoval(EditingContext& program, int first, int count, HistoryMode mode) {
-    Record(program, HistoryKind::PosesRemoved, first, count,
-           CopyPoses(program.editing.motion, first, count), mode);
+    UndoRecorder::PoseChange(program, poseNumber, oldPose, mode).Commit();
 }
 
 void RecordLinkChange(EditingContext& program, HistoryMode mode) {
-    Record(program, HistoryKind::LinksChanged, 0, 0, {}, mode);
-}
-
-void PushRedoPoseChange(EditingContext& program, int poseNumber) {
-    PushRedo(program, HistoryKind::PoseChanged, poseNumber, 0,
-             CopyPoses(program.editing.motion, poseNumber, 1));
-}
-
-void PushRedoInsertion(EditingContext& program, int first, int last) {
-    PushRedo(program, HistoryKind::PosesInserted, first, last, {});
-}
-
-void PushRedoRemoval(EditingContext& program, int first, int count) {
-    PushRedo(program, HistoryKind::PosesRemoved, first, count,
-             CopyPoses(program.editing.motion, first, count));
-}
-
-void PushRedoLinkChange(EditingContext& program) {
-    PushRedo(program, HistoryKind::LinksChanged, 0, 0, {});
+    UndoRecorder::LinkChange(program, mode).Commit();
 }
 
 void Undo(EditingContext& program) {
@@ -172,11 +187,12 @@ void Undo(EditingContext& program) {
     Motion& motion = program.editing.motion;
     switch (e.kind) {
         case HistoryKind::PoseChanged: {
-            PushRedoPoseChange(program, e.index);
+            UndoRecorder redo = UndoRecorder::PoseChange(program, e.index, HistoryMode::PushRedo);
             PoseNode* node = motion.node(e.index);
             if (node && !e.poses.empty()) node->pose = e.poses.front();
             Restore(program, e);
             ResendCurrentPose(program);
+            redo.Commit();
             break;
         }
         case HistoryKind::PosesInserted:
@@ -187,10 +203,12 @@ void Undo(EditingContext& program) {
             InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::PushRedo);
             Restore(program, e);
             break;
-        case HistoryKind::LinksChanged:
-            PushRedoLinkChange(program);
+        case HistoryKind::LinksChanged: {
+            UndoRecorder redo = UndoRecorder::LinkChange(program, HistoryMode::PushRedo);
             Restore(program, e);
+            redo.Commit();
             break;
+        }
         case HistoryKind::None:
             break;
     }
@@ -210,12 +228,13 @@ void Redo(EditingContext& program) {
     switch (e.kind) {
         case HistoryKind::PoseChanged: {
             PoseNode* node = motion.node(e.index);
-            if (node && !e.poses.empty()) {
-                RecordPoseChange(program, e.index, node->pose, HistoryMode::RecordRedo);
-                node->pose = e.poses.front();
-            }
+            const bool changes = node && !e.poses.empty();
+            UndoRecorder record = UndoRecorder::PoseChange(
+                program, e.index, changes ? HistoryMode::RecordRedo : HistoryMode::None);
+            if (changes) node->pose = e.poses.front();
             Restore(program, e);
             ResendCurrentPose(program);
+            record.Commit();
             break;
         }
         case HistoryKind::PosesInserted:
@@ -226,10 +245,12 @@ void Redo(EditingContext& program) {
             InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::RecordRedo);
             Restore(program, e);
             break;
-        case HistoryKind::LinksChanged:
-            RecordLinkChange(program, HistoryMode::RecordRedo);
+        case HistoryKind::LinksChanged: {
+            UndoRecorder record = UndoRecorder::LinkChange(program, HistoryMode::RecordRedo);
             Restore(program, e);
+            record.Commit();
             break;
+        }
         case HistoryKind::None:
             break;
     }

@@ -4,7 +4,8 @@
 // removed poses, plus the links and times of every pose, which cover what the list primitives
 // do to other poses. Only the newest entry of the ring and of the redo stack holds every
 // pose's links; each older one holds where its links differ from the entry after it, so an
-// entry costs what its edit changed. Every record is made before the change it describes.
+// entry costs what its edit changed. Every entry is taken before the change it describes and
+// kept once the change is made (`UndoRecorder`).
 #pragma once
 
 #include <array>
@@ -23,11 +24,6 @@ enum class HistoryMode : int {
     RecordRedo = 2,  // a redo replayed: recorded, the redo stack kept
     PushRedo = -1,   // an undo replayed: the inverse goes onto the redo stack
 };
-
-// Whether the mode records the edit on the undo stack.
-inline bool Records(HistoryMode mode) {
-    return mode == HistoryMode::Record || mode == HistoryMode::RecordRedo;
-}
 
 class EditingContext;
 
@@ -67,22 +63,50 @@ struct History {
     int redoCount = 0;
 };
 
-// Recording onto the undo ring (`mode` Record or RecordRedo). Record, a user's edit, empties
-// the redo stack; RecordRedo, a redo being carried out, keeps it. Each marks the motion
-// modified.
+// One edit's entry as a scope, like a macro guard: made before the change (it copies then
+// what the entry keeps: the old pose, the removed poses, the links and times), kept by
+// `Commit` once the change is made. An edit that returns without committing (it turned out
+// to change nothing, or was refused) leaves no entry. `mode` says where the entry goes:
+// Record, a user's edit, onto the undo ring and empties the redo stack; RecordRedo, a redo
+// being carried out, onto the ring and keeps the redo stack; PushRedo, an undo being carried
+// out, into the redo slot at the top without raising the count (the undo raises it); None
+// nowhere. Records onto the ring mark the motion modified.
+class [[nodiscard]] UndoRecorder {
+public:
+    // `oldPose` is the content pose `poseNumber` has before the change.
+    static UndoRecorder PoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
+                                   HistoryMode mode);
+    // Takes pose `poseNumber` as it is now (no pose when the motion has no such number).
+    static UndoRecorder PoseChange(EditingContext& program, int poseNumber, HistoryMode mode);
+    static UndoRecorder Insertion(EditingContext& program, int first, int last, HistoryMode mode);
+    // Copies `count` poses from pose `first` on (fewer when the motion ends first).
+    static UndoRecorder Removal(EditingContext& program, int first, int count, HistoryMode mode);
+    static UndoRecorder LinkChange(EditingContext& program, HistoryMode mode);
+
+    UndoRecorder(UndoRecorder&& other) noexcept;
+    UndoRecorder(const UndoRecorder&) = delete;
+    UndoRecorder& operator=(const UndoRecorder&) = delete;
+    UndoRecorder& operator=(UndoRecorder&&) = delete;
+    ~UndoRecorder() = default;  // uncommitted: nothing is recorded
+
+    // Keeps the entry; a second call does nothing.
+    void Commit();
+
+private:
+    UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKind kind, int index,
+                 int lastOrCount, std::vector<Pose> poses);
+
+    EditingContext* program_;
+    HistoryMode mode_;
+    HistoryEntry entry_;
+    bool open_;
+};
+
+// An edit already made, recorded at once: a slider drag records when it ends, with the pose
+// as it was when the drag began; a time-knob drag records when it begins.
 void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
                       HistoryMode mode);
-void RecordInsertion(EditingContext& program, int first, int last, HistoryMode mode);
-// Copies `count` poses from pose `first` on (fewer when the motion ends first).
-void RecordRemoval(EditingContext& program, int first, int count, HistoryMode mode);
 void RecordLinkChange(EditingContext& program, HistoryMode mode);
-
-// Redo-side records, written into the redo slot at the top without raising the count (the
-// undo in progress raises it). Used by `Undo` and by the primitives' inverse modes.
-void PushRedoPoseChange(EditingContext& program, int poseNumber);
-void PushRedoInsertion(EditingContext& program, int first, int last);
-void PushRedoRemoval(EditingContext& program, int first, int count);
-void PushRedoLinkChange(EditingContext& program);
 
 void Undo(EditingContext& program);
 void Redo(EditingContext& program);

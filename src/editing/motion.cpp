@@ -87,8 +87,10 @@ void ApplyPoseEdit(EditingContext& program, Pose pose, int sendTime, bool record
         if (value > def.upperLimit) value = def.upperLimit;
         if (i == voiceAxis) pose.voiceName = GetVoiceName(program, value).value_or(u"");
     }
-    if (record) RecordPoseChange(program, MotionOf(program).currentIndex, old, HistoryMode::Record);
+    UndoRecorder undo = UndoRecorder::PoseChange(program, MotionOf(program).currentIndex, old,
+                                                 record ? HistoryMode::Record : HistoryMode::None);
     StoreCurrentPose(program, pose, sendTime);
+    undo.Commit();
 }
 
 void QueuePoseForBoard(EditingContext& program, const Pose& pose, uint16_t time) {
@@ -178,11 +180,7 @@ void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMod
     if (n == 0) return;
     // The record names where the poses really land, so undo removes exactly them.
     const int k = std::clamp(index, 0, motion.count());
-    if (Records(historyMode)) {
-        RecordInsertion(program, k, k + n - 1, historyMode);
-    } else if (historyMode == HistoryMode::PushRedo) {
-        PushRedoInsertion(program, k, k + n - 1);
-    }
+    UndoRecorder undo = UndoRecorder::Insertion(program, k, k + n - 1, historyMode);
     const bool wasEmpty = motion.empty();
     motion.nodes.insert(motion.nodes.begin() + k, std::make_move_iterator(chain.begin()),
                         std::make_move_iterator(chain.end()));
@@ -200,6 +198,7 @@ void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMod
         p.breakPose = NormalizedLink(p.breakPose, j, count);
         p.nextPose = NormalizedLink(p.nextPose, j, count);
     }
+    undo.Commit();
     RequestMotionAreaLayout(program);
     RedrawBothAreas(program);
 }
@@ -210,11 +209,7 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
     last = std::min(last, motion.count() - 1);
     if (first > last) return;
     const int m = last - first + 1;
-    if (Records(historyMode)) {
-        RecordRemoval(program, first, m, historyMode);
-    } else if (historyMode == HistoryMode::PushRedo) {
-        PushRedoRemoval(program, first, m);
-    }
+    UndoRecorder undo = UndoRecorder::Removal(program, first, m, historyMode);
     motion.nodes.erase(motion.nodes.begin() + first, motion.nodes.begin() + last + 1);
     const int count = motion.count();
     // A link into the removed block ends up m lower, like the links beyond it; negative
@@ -232,6 +227,7 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
         motion.currentIndex = count - 1;
         SelectPose(program, 0, SelectHow::Offset, SendMode::OwnTime);
     }
+    undo.Commit();
     RequestMotionAreaLayout(program);
     RedrawBothAreas(program);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "base/text.h"
 #include "editing/editing_context.h"
@@ -382,12 +383,14 @@ int MotionAreaModel::RepeatStep() {
     }
     PoseNode* node = HeldNode();
     if (!node) return 0;
-    RecordLinkChange(program_, HistoryMode::Record);
+    // Each step is an entry of its own, also at the limit.
+    UndoRecorder undo = UndoRecorder::LinkChange(program_, HistoryMode::Record);
     if (state_ == MotionAreaState::TimeSpin) {
         node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + spinStep_));
     } else {
         StepLink(*node, state_ == MotionAreaState::BreakSpin);
     }
+    undo.Commit();
     const int interval = repeatInterval_;
     repeatInterval_ = kSpinRepeatMs;
     return interval;
@@ -400,15 +403,14 @@ void MotionAreaModel::Wheel(int notches, unsigned keys) {
     } else if (Exactly(keys, kKeyShift)) {
         d *= 10;
     }
-    bool recorded = false;
+    // One entry for the notch, none when nothing is selected.
+    std::optional<UndoRecorder> undo;
     for (auto& node : program_.editing.motion.nodes) {
         if (!node->isSelected()) continue;
-        if (!recorded) {
-            RecordLinkChange(program_, HistoryMode::Record);
-            recorded = true;
-        }
+        if (!undo) undo.emplace(UndoRecorder::LinkChange(program_, HistoryMode::Record));
         node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + d));
     }
+    if (undo) undo->Commit();
 }
 
 std::optional<BandRect> MotionAreaModel::band() const {

@@ -13,7 +13,6 @@ namespace pelvano {
 
 namespace {
 
-
 Motion& MotionOf(EditingContext& program) { return program.editing.motion; }
 
 // A pose number as a link; numbers 16 bits cannot hold mean "none".
@@ -39,8 +38,9 @@ bool SelectionRange(const Motion& motion, int& first, int& last) {
     return first >= 0;
 }
 
+// Recorded also when nothing is selected.
 void LinkSelection(EditingContext& program, bool loop) {
-    RecordLinkChange(program, HistoryMode::Record);
+    UndoRecorder undo = UndoRecorder::LinkChange(program, HistoryMode::Record);
     Motion& motion = MotionOf(program);
     int first = -1;
     int last = -1;
@@ -56,6 +56,7 @@ void LinkSelection(EditingContext& program, bool loop) {
         if (loop) tail.nextPose = LinkTo(first);
         if (tail.nextPose == last || tail.nextPose >= motion.count()) tail.nextPose = -1;
     }
+    undo.Commit();
     RedrawMotionArea(program);
 }
 

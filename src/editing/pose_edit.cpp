@@ -82,7 +82,6 @@ void CopyJointValues(EditingContext& program) {
 void PasteJointValues(EditingContext& program) {
     if (!program.editing.motion.currentNode()) return;
     Pose pose = GetCurrentPose(program);
-    RecordPoseChange(program, program.editing.motion.currentIndex, pose, HistoryMode::Record);
     const JointBuffer& buffer = program.editing.jointBuffer;
     int pasted = 0;
     for (int s = 0; s < AXIS_COUNT; ++s) {
@@ -96,7 +95,8 @@ void PasteJointValues(EditingContext& program) {
             if (buffer[s]) pose.values[s] = *buffer[s];
         }
     }
-    ApplyPoseEdit(program, pose, kJointPasteSendTime, false);
+    // Recorded also when the buffer holds nothing.
+    ApplyPoseEdit(program, pose, kJointPasteSendTime, true);
     RedrawPoseArea(program);
 }
 

@@ -345,6 +345,40 @@ TEST_F(HistoryTest, UndoOfAPoseChangeBeyondTheMotionStillRestoresTheSnapshot) {
     EXPECT_EQ(motion().count(), 4);
 }
 
+// An entry is taken when its recorder is made and kept only by Commit: a change left
+// uncommitted records nothing and keeps the redo stack and the modified mark as they were.
+TEST_F(HistoryTest, ARecorderKeepsTheMotionFromBeforeTheChangeAndOnlyWhenCommitted) {
+    SplitPose(program);
+    Undo(program);
+    program.edit.flags.store(0);
+    const MotionState before = State();
+    {
+        UndoRecorder cancelled = UndoRecorder::LinkChange(program, HistoryMode::Record);
+        UndoRecorder moved = std::move(cancelled);
+        UndoRecorder none = UndoRecorder::PoseChange(program, 2, HistoryMode::None);
+        none.Commit();
+    }
+    EXPECT_FALSE(CanUndo(program));
+    EXPECT_TRUE(CanRedo(program));
+    EXPECT_EQ(GetStateFlags(program) & kStateModified, 0);
+
+    {
+        UndoRecorder undo = UndoRecorder::PoseChange(program, 2, HistoryMode::Record);
+        motion().nodes[2]->pose.values[9] = 77;
+        motion().nodes[4]->pose.time = 1;
+        undo.Commit();
+        undo.Commit();
+    }
+    const MotionState after = State();
+    EXPECT_EQ(program.editing.history.undoCount, 1);
+    EXPECT_FALSE(CanRedo(program));
+    EXPECT_NE(GetStateFlags(program) & kStateModified, 0);
+    Undo(program);
+    EXPECT_EQ(State(), before);
+    Redo(program);
+    EXPECT_EQ(State(), after);
+}
+
 TEST_F(HistoryTest, ClearHistoryLeavesNothingToUndoOrRedo) {
     SplitPose(program);
     SplitPose(program);
