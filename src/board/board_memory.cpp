@@ -24,6 +24,8 @@ constexpr int kFlashStateRounds = 65537;
 // there at once), then a short sleep, so no core spins through a write.
 constexpr int kFlashYieldRounds = 16;
 constexpr auto kFlashPoll = 50us;
+// How often the flash request's registration is sent before the loops are left to find out.
+constexpr int kRegisterAttempts = 4;
 
 void FlashPollPause(int round) {
     if (round < kFlashYieldRounds) {
@@ -291,21 +293,37 @@ int PollStatus(BoardState& board, ReadResult* result) {
 
 int PrepareFlash(BoardState& board) {
     const MemRange block[] = {{kFlashWorkBlock, kFlashWorkBlockSize}};
-    return RegisterRead(board, kFlashRequestArea, block, ReadSend::FlashWork, {}).tag;
+    const Registered r = RegisterRead(board, kFlashRequestArea, block, ReadSend::FlashWork, {});
+    // Without the request no poll of the flash loops is ever answered: a lost registration
+    // goes again (the batch is still staged) rather than costing them their whole limit.
+    bool sent = r.sent;
+    for (int attempt = 1; attempt < kRegisterAttempts && !sent; ++attempt) sent = SendBatch(board);
+    return r.tag;
 }
 
 bool ClearFlashState(BoardState& board, int tag) {
-    StageU16(board, kFlashState, 0);
-    StageBatch(board, {{kFlashState, 2}});
-    SendBatch(board);
     tq::TqLink& link = board.Link();
     const auto deadline = std::chrono::steady_clock::now() + board.flashStateLimit;
+    // The clear goes again whenever it was not acknowledged or an answer shows it did not
+    // arrive, so a lost frame costs the link's time-out, not the whole limit. Only an answered
+    // poll tells the board's word: the image holds the staged 0 until one arrives.
+    bool acknowledged = false;
     for (int round = 0; round < kFlashStateRounds && std::chrono::steady_clock::now() < deadline;
          ++round) {
-        link.tqReadExec(tag);
-        const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
-        if (word == kFlashStateReady) return true;
-        if (word == kFlashStateFailed || !board.writerRunning.load()) return false;
+        if (!acknowledged) {
+            StageU16(board, kFlashState, 0);
+            StageBatch(board, {{kFlashState, 2}});
+            acknowledged = SendBatch(board);
+        }
+        if (link.tqReadExec(tag) != 0) {
+            const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
+            if (word == kFlashStateReady) return true;
+            if (word == kFlashStateFailed && acknowledged) return false;
+            // An operation still running keeps its word whatever is written; any other word
+            // means the clear never reached the board.
+            if (word != kFlashStateErasing && word != kFlashStateProgramming) acknowledged = false;
+        }
+        if (!board.writerRunning.load()) return false;
         FlashPollPause(round);
     }
     return false;

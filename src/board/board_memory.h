@@ -101,11 +101,14 @@ int ReadBoardError(BoardState& board, uint32_t& address);
 int PollStatus(BoardState& board, ReadResult* result = nullptr);
 
 // Flash work (writer threads, offline, after OpenLink).
-// Registers the request of the flash-state block on area 0x200A00 and gives its tag.
+// Registers the request of the flash-state block on area 0x200A00 and gives its tag; an
+// unacknowledged registration is sent again a few times.
 int PrepareFlash(BoardState& board);
 // Both loops run up to 65,537 rounds of refreshing the flash state (and at most
 // BoardState::flashStateLimit), yielding and then sleeping briefly between rounds. A wait
-// told how long the operation is `expected` to take sleeps through most of that first.
+// told how long the operation is `expected` to take sleeps through most of that first. The
+// clear is sent again until it is acknowledged and no answered poll shows it missing; only
+// an answered poll counts, so a board that stays silent fails it at the limit.
 bool ClearFlashState(BoardState& board, int tag);
 bool WaitFlashState(BoardState& board, int tag, std::chrono::nanoseconds expected = {});
 // Erases the 32 KB blocks from `start` covering `length` bytes: false when a step failed

@@ -73,6 +73,8 @@ inline constexpr uint32_t RomServoRecordAddress(int k) { return kRomServoRecords
 
 // Flash state words.
 inline constexpr int kFlashStateReady = 0;
+inline constexpr int kFlashStateErasing = 1;
+inline constexpr int kFlashStateProgramming = 2;
 inline constexpr int kFlashStateDone = 4;
 inline constexpr int kFlashStateFailed = 5;
 

@@ -96,12 +96,56 @@ TEST_F(FlashTest, RefusedPushesAndCancelStopTheLoop) {
     EXPECT_EQ(Peek(0x200, 1)[0], 0xFF);
 }
 
+// One lost or damaged frame of a flash step costs a time-out of the link, not the flash-state
+// limit: whichever frame it was, the erase and program loops go on and succeed well within
+// the limit. A board that stays silent still fails the step with its message.
+TEST_F(FlashTest, ALostFrameIsSentAgainAndASilentBoardFailsTheStep) {
+    struct Case {
+        const char* what;
+        bool beforeRegistration;  // the fault meets the flash request's registration
+        int dropNext;
+        int corruptNext;
+    };
+    const Case cases[] = {
+        {"registration lost", true, 1, 0},          {"registration answer damaged", true, 0, 1},
+        {"first clear lost", false, 1, 0},          {"first clear's answer damaged", false, 0, 1},
+        {"clear and its repeat lost", false, 2, 0},
+    };
+    board().flashStateLimit = 5s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.ClearMessages();
+        vboard::FaultConfig faults;
+        faults.dropNext = c.dropNext;
+        faults.corruptNext = c.corruptNext;
+        vb->SetFaults(faults);
+        if (c.beforeRegistration) tag = PrepareFlash(board());
+        StagePattern(0x8000, 1024, 2);
+        EXPECT_TRUE(EraseFlash(program, 0x8000, 1024, tag));
+        EXPECT_TRUE(ProgramFlash(program, 0x8000, 1024, tag));
+        EXPECT_TRUE(host.messages().empty());
+        const std::vector<uint8_t> flash = Peek(0x8000, 1024);
+        EXPECT_TRUE(std::equal(flash.begin(), flash.end(), Image(board()).begin() + 0x8000));
+    }
+
+    board().flashStateLimit = 200ms;
+    vboard::FaultConfig silent;
+    silent.dropChance = 1.0;
+    vb->SetFaults(silent);
+    EXPECT_FALSE(EraseFlash(program, 0x8000, 1024, tag));
+    EXPECT_EQ(host.messageIds(), std::vector<int>{291});
+}
+
 TEST_F(FlashTest, ALinkThatStopsAnsweringEndsTheWait) {
     board().flashStateLimit = 200ms;
     vb->SetPlugged(false);
     EXPECT_FALSE(WaitFlashState(board(), tag));
     vb->SetPlugged(true);
-    EXPECT_TRUE(ClearFlashState(board(), tag));
+    // Plugged in again the board has forgotten the session: a clear nobody answered is no
+    // ready board. Greeted again, it answers.
+    EXPECT_FALSE(ClearFlashState(board(), tag));
+    ASSERT_TRUE(OpenLink(board()));
+    EXPECT_TRUE(ClearFlashState(board(), PrepareFlash(board())));
 }
 
 }  // namespace

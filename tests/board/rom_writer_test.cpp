@@ -669,8 +669,14 @@ public:
         if (text == at && action) action();
     }
     bool ProgressCancelled() override { return cancel.load(); }
+    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
+                             MsgOwner owner) override {
+        if (onMessage) onMessage(id);
+        return ScriptedHost::ShowMessageBox(id, text, icon, buttons, owner);
+    }
     std::u16string at;
     std::function<void()> action;
+    std::function<void(int id)> onMessage;
     std::atomic<bool> cancel{false};
 };
 
@@ -731,8 +737,11 @@ TEST_F(RomWriterHookTest, FailedFlashStepStillSavesAndEndsWith268) {
     hook.at = std::u16string(other.ResString(220));
     hook.action = [this] {
         vboard::FaultConfig faults;
-        faults.dropNext = 1;  // the first page's flash-state clear is lost
+        faults.dropChance = 1.0;  // silent from the first page's flash-state clear...
         vb->SetFaults(faults);
+    };
+    hook.onMessage = [this](int id) {
+        if (id == kMsgClearFlashState) vb->SetFaults({});  // ...until that step has failed
     };
     request.writeVoices = true;
     const RomWriteOutcome outcome = RunRomWriteWithOutcome(other, request);

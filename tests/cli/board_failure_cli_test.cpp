@@ -51,8 +51,6 @@ protected:
 };
 
 // With many replies damaged, runs end every way there is; each must say truly how it ended.
-// (Damaged replies fail flash steps quickly; lost frames would make each wait out the flash
-// state limit.)
 TEST_F(BoardFailureCli, ABoardWriteWithAFailedFlashStepFails) {
     fs::copy(fs::path(PELVANO_SOURCE_DIR) / "resources/models/humanoid", dir / "robot");
     StartBoard("corrupt=0.3");
