@@ -4,15 +4,11 @@
 
 #include "base/message_ids.h"
 #include "base/messages.h"
+#include "base/paths.h"
 #include "files/choose_project_file.h"
 #include "files/files_context.h"
 
 namespace pelvano {
-
-namespace {
-
-
-}  // namespace
 
 MsgAnswer AskInEditor(FilesContext& program, int id, MsgIcon icon, MsgButtons buttons,
                       std::initializer_list<FormatArg> args) {
@@ -23,13 +19,26 @@ ScriptFileEditor::ScriptFileEditor(FilesContext& program, std::u16string_view in
                                    bool openInProjectFolder, CheckOrder checkOrder)
     : program_(program),
       fileName_(initialPath),
+      nameFromProject_(!initialPath.empty()),
       openInProjectFolder_(openInProjectFolder),
       checkOrder_(checkOrder),
       hasFile_(!initialPath.empty()) {}
 
 void ScriptFileEditor::SetFileName(std::u16string_view name) {
-    SetModified(name != fileName_);
+    if (name == fileName_) return;
+    SetModified(true);
     fileName_ = name;
+    nameFromProject_ = false;
+}
+
+bool ScriptFileEditor::MayWriteProjectName() {
+    if (!nameFromProject_) return true;
+    // A shared project may name a script anywhere: one outside its folder is read, but
+    // written only when the user says so.
+    const std::filesystem::path target = ResolveStoredPath(program_.ProjectFolder(), fileName_);
+    return IsInsideFolder(program_.ProjectFolder(), target) ||
+           AskInEditor(program_, kMsgWriteOutsideProject, MsgIcon::Warning, MsgButtons::YesNo,
+                       {PathToText(target)}) == MsgAnswer::Yes;
 }
 
 bool ScriptFileEditor::ConfirmOverwrite() {
@@ -42,6 +51,7 @@ bool ScriptFileEditor::BrowseAndSave() {
     std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
     if (!chosen) return false;
     fileName_ = *chosen;
+    nameFromProject_ = false;
     return Save();
 }
 
@@ -56,6 +66,7 @@ bool ScriptFileEditor::Save() {
         std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
         if (!chosen) return false;
         fileName_ = *chosen;
+        nameFromProject_ = false;
     }
     // A file chosen in the save dialog is confirmed too: that dialog asks nothing itself.
     if (!ConfirmOverwrite()) return false;
@@ -70,6 +81,7 @@ bool ScriptFileEditor::Open() {
     std::optional<std::u16string> chosen = ChooseScriptOpenFile(program_, openInProjectFolder_);
     if (!chosen) return false;
     fileName_ = *chosen;
+    nameFromProject_ = false;
     return Read();
 }
 
@@ -82,6 +94,7 @@ bool ScriptFileEditor::Close() {
     std::optional<std::u16string> chosen = ChooseScriptSaveFile(program_);
     if (!chosen) return true;
     fileName_ = *chosen;
+    nameFromProject_ = false;
     if (!CheckBeforeWrite() || !ConfirmOverwrite()) return false;
     // A failed write keeps the dialog open, so the edits are not lost.
     return Write();
@@ -94,6 +107,7 @@ bool ScriptFileEditor::Read() {
 }
 
 bool ScriptFileEditor::Write() {
+    if (!MayWriteProjectName()) return false;
     if (!WriteRecord()) {
         ReportSaveFailure(program_, fileName_);
         return false;

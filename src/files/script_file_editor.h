@@ -46,7 +46,9 @@ public:
 
     // Reads the file named by the name box; nothing changes when it cannot be read.
     bool Read();
-    // Writes to the file named by the name box; message 901 on failure.
+    // Writes to the file named by the name box; message 901 on failure. A name the editor was
+    // started with (the project's) that leads out of the project folder is written only when
+    // message 980 is answered Yes; a name the user typed or chose in a file dialog is theirs.
     bool Write();
 
 protected:
@@ -71,7 +73,12 @@ protected:
 private:
     bool ConfirmOverwrite();
 
+    // False when the name box still holds the project's name, it leads out of the project
+    // folder, and message 980 is not answered Yes.
+    bool MayWriteProjectName();
+
     std::u16string fileName_;
+    bool nameFromProject_;  // the name box holds the name the editor was started with
     bool openInProjectFolder_;
     CheckOrder checkOrder_;
     bool modified_ = false;

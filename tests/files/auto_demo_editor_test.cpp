@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/message_ids.h"
+#include "base/text.h"
 #include "editor_host.h"
 
 namespace pelvano {
@@ -170,6 +172,62 @@ TEST_F(AutoDemoEditorTest, AnExistingFileIsReplacedOnlyAfterMessage202) {
     AutoDemoScript read;
     ASSERT_TRUE(ReadAutoDemoScript(dir.path(), u"demo.rsc", read));
     EXPECT_EQ(read.memo, u"changed");
+}
+
+// A script name the project stored may lead anywhere (a shared project too): the editor reads
+// the script there, but writes it only after message 980 names the file and is answered Yes.
+// A file the user picks in the save dialog is theirs to write.
+TEST_F(AutoDemoEditorTest, AStoredNameOutsideTheProjectIsWrittenOnlyAfterAsking) {
+    const fs::path project = dir / "robot";
+    fs::create_directories(project / "script");
+    program.project.projectFolder = project;
+    WriteScript("victim.rsc", 1);
+    const std::string before = ReadBytes(dir / "victim.rsc");
+    fs::create_symlink(dir / "victim.rsc", project / "script" / "planted.rsc");
+    struct Case {
+        const char* what;
+        std::u16string stored;
+        fs::path named;  // what message 980 names
+    };
+    const Case cases[] = {
+        {"leads up out of the folder", u"..\\victim.rsc", dir / "victim.rsc"},
+        {"absolute", FromUtf8((dir / "victim.rsc").string()), dir / "victim.rsc"},
+        {"a link inside that leads out", u"script\\planted.rsc", project / "script/planted.rsc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.ClearMessages();
+        AutoDemoEditor editor(program, c.stored);
+        ASSERT_EQ(editor.script().entries.size(), 1u);  // read as usual
+        editor.SetMemo(u"edited");
+        host.Answer(MsgAnswer::Yes);  // 203
+        host.Answer(MsgAnswer::Yes);  // 202: it exists
+        host.Answer(MsgAnswer::No);   // 980
+        EXPECT_FALSE(editor.Save());
+        ASSERT_EQ(host.messageIds(), (std::vector<int>{203, 202, kMsgWriteOutsideProject}));
+        EXPECT_EQ(host.messages()[2].icon, MsgIcon::Warning);
+        EXPECT_NE(host.messages()[2].text.find(FromUtf8(c.named.string())), std::u16string::npos)
+            << ToUtf8(host.messages()[2].text);
+        EXPECT_EQ(ReadBytes(dir / "victim.rsc"), before);
+        EXPECT_TRUE(editor.modified());
+    }
+
+    // Answered Yes, the stored file is written.
+    AutoDemoEditor editor(program, u"..\\victim.rsc");
+    editor.SetMemo(u"edited");
+    host.defaultAnswer = MsgAnswer::Yes;
+    ASSERT_TRUE(editor.Save());
+    AutoDemoScript read;
+    ASSERT_TRUE(ReadAutoDemoScript(project, u"..\\victim.rsc", read));
+    EXPECT_EQ(read.memo, u"edited");
+
+    // The save dialog's choice outside the folder asks nothing more.
+    host.ClearMessages();
+    editor.SetMemo(u"again");
+    host.ChooseFile(dir / "chosen.rsc");
+    ASSERT_TRUE(editor.BrowseAndSave());
+    EXPECT_EQ(host.messageIds(), std::vector<int>{203});
+    EXPECT_TRUE(fs::exists(dir / "chosen.rsc"));
 }
 
 TEST_F(AutoDemoEditorTest, CloseSequence) {
