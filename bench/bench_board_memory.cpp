@@ -20,7 +20,8 @@ using namespace pelvano;
 
 class QuietHost : public Host {
 public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons, MsgOwner) override {
+    MsgAnswer ShowMessageBox(MessageId, std::u16string_view, MsgIcon, MsgButtons,
+                             MsgOwner) override {
         ++messages;
         return MsgAnswer::Ok;
     }

@@ -126,7 +126,7 @@ BENCHMARK(BM_EncodeMotion)->ENCODE_SIZES;
 // A host that answers nothing and shows nothing.
 class QuietHost : public Host {
 public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons buttons,
+    MsgAnswer ShowMessageBox(MessageId, std::u16string_view, MsgIcon, MsgButtons buttons,
                              MsgOwner) override {
         return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
     }

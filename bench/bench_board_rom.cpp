@@ -53,7 +53,7 @@ constexpr uint32_t kVoiceBytes = 51200;  // 300 KB in all
 
 class QuietHost : public Host {
 public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons buttons,
+    MsgAnswer ShowMessageBox(MessageId, std::u16string_view, MsgIcon, MsgButtons buttons,
                              MsgOwner) override {
         ++messages;
         return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;

@@ -26,7 +26,8 @@ constexpr int kUndoSteps = 500;
 
 class SilentHost : public Host {
 public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons, MsgOwner) override {
+    MsgAnswer ShowMessageBox(MessageId, std::u16string_view, MsgIcon, MsgButtons,
+                             MsgOwner) override {
         return MsgAnswer::Ok;
     }
 };

@@ -30,7 +30,8 @@ using namespace pelvano;
 
 class SilentHost : public Host {
 public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons, MsgOwner) override {
+    MsgAnswer ShowMessageBox(MessageId, std::u16string_view, MsgIcon, MsgButtons,
+                             MsgOwner) override {
         return MsgAnswer::Ok;
     }
 };

@@ -28,7 +28,8 @@ inline constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
 
 class SilentHost : public Host {
 public:
-    MsgAnswer ShowMessageBox(int, std::u16string_view, MsgIcon, MsgButtons, MsgOwner) override {
+    MsgAnswer ShowMessageBox(MessageId, std::u16string_view, MsgIcon, MsgButtons,
+                             MsgOwner) override {
         return MsgAnswer::Ok;
     }
 };

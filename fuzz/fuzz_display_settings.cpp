@@ -12,7 +12,7 @@ namespace {
 
 class SilentHost : public pelvano::Host {
 public:
-    pelvano::MsgAnswer ShowMessageBox(int, std::u16string_view, pelvano::MsgIcon,
+    pelvano::MsgAnswer ShowMessageBox(pelvano::MessageId, std::u16string_view, pelvano::MsgIcon,
                                       pelvano::MsgButtons, pelvano::MsgOwner) override {
         return pelvano::MsgAnswer::Ok;
     }

@@ -16,7 +16,7 @@ namespace {
 // Answers every question, alternating Yes and No.
 class FuzzHost : public pelvano::Host {
 public:
-    pelvano::MsgAnswer ShowMessageBox(int, std::u16string_view, pelvano::MsgIcon,
+    pelvano::MsgAnswer ShowMessageBox(pelvano::MessageId, std::u16string_view, pelvano::MsgIcon,
                                       pelvano::MsgButtons, pelvano::MsgOwner) override {
         yes_ = !yes_;
         return yes_ ? pelvano::MsgAnswer::Yes : pelvano::MsgAnswer::No;

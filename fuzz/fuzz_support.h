@@ -14,7 +14,7 @@ namespace fuzz {
 // A host that answers every question No: the harnesses that build a program need one.
 class NullHost : public pelvano::Host {
 public:
-    pelvano::MsgAnswer ShowMessageBox(int, std::u16string_view, pelvano::MsgIcon,
+    pelvano::MsgAnswer ShowMessageBox(pelvano::MessageId, std::u16string_view, pelvano::MsgIcon,
                                       pelvano::MsgButtons, pelvano::MsgOwner) override {
         return pelvano::MsgAnswer::No;
     }

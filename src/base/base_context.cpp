@@ -17,7 +17,9 @@ std::filesystem::path BaseContext::ProgramDataFolder() const {
     return UserDataFolder();
 }
 
-std::u16string_view BaseContext::ResString(int id) { return ring_.Store(resources_->Message(id)); }
+std::u16string_view BaseContext::ResString(MessageId id) {
+    return ring_.Store(resources_->Message(id));
+}
 
 void BaseContext::SetResources(std::unique_ptr<ResourceModule> resources) {
     if (resources) resources_ = std::move(resources);

@@ -32,7 +32,7 @@ public:
     const std::filesystem::path& ProjectFolder() const { return project.projectFolder; }
 
     // The string-table text `id`, valid until 32 further calls; empty when there is none.
-    std::u16string_view ResString(int id);
+    std::u16string_view ResString(MessageId id);
     const ResourceModule& resources() const { return *resources_; }
     void SetResources(std::unique_ptr<ResourceModule> resources);
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/message_ids.h"
+
 namespace pelvano {
 
 enum class MsgIcon { None, Error, Warning, Question, Information };
@@ -38,10 +40,10 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // A message box with caption message 4. `id` is the message's string-table id (0 for a
-    // text of our own), `text` the final text. Blocks until answered; a worker thread that
-    // calls it waits until the user-interface thread has the answer.
-    virtual MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
+    // A message box with caption kMsgCaption. `id` is the message's string-table id
+    // (kMsgNone for a text of our own), `text` the final text. Blocks until answered; a worker
+    // thread that calls it waits until the user-interface thread has the answer.
+    virtual MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
                                      MsgButtons buttons, MsgOwner owner) = 0;
 
     virtual std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest&) {

@@ -4,19 +4,20 @@
 #include <initializer_list>
 
 #include "base/host.h"
+#include "base/message_ids.h"
 #include "base/text.h"
 
 namespace pelvano {
 
 class BaseContext;
 
-// Shows message `id` formatted with `args` (printf-style), caption message 4.
-MsgAnswer ShowMessage(BaseContext& program, int id, MsgIcon icon,
+// Shows message `id` formatted with `args` (printf-style), caption kMsgCaption.
+MsgAnswer ShowMessage(BaseContext& program, MessageId id, MsgIcon icon,
                       MsgButtons buttons = MsgButtons::Ok,
                       std::initializer_list<FormatArg> args = {}, MsgOwner owner = MsgOwner::None);
 
 // The formatted text of message `id`, without showing it.
-std::u16string MessageText(BaseContext& program, int id,
+std::u16string MessageText(BaseContext& program, MessageId id,
                            std::initializer_list<FormatArg> args = {});
 
 }  // namespace pelvano

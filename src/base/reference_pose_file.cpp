@@ -121,7 +121,8 @@ MenuEntries BuildReferencePoseMenu(BaseContext& program) {
     const ReferencePoseList& list = program.referencePoses;
     MenuEntries items;
     if (!list.entries[0].inUse) {
-        items.push_back({kCmdReferencePoseFirst, std::u16string(program.ResString(106)), true});
+        items.push_back({kCmdReferencePoseFirst,
+                         std::u16string(program.ResString(kMsgNoReferencePoseEntry)), true});
         return items;
     }
     for (int i = 0; i < kReferencePoseCount; ++i) {

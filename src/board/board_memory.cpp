@@ -66,7 +66,7 @@ Registered RegisterRead(BoardState& board, uint32_t area, std::span<const MemRan
 
 // Message box of the transaction layer; board messages belong to whatever window is current
 // (the progress dialog while a writer runs).
-void ShowError(BoardContext& program, int id) {
+void ShowError(BoardContext& program, MessageId id) {
     ShowMessage(program, id, MsgIcon::Error, MsgButtons::Ok, {}, MsgOwner::Current);
 }
 
@@ -139,7 +139,7 @@ bool OpenLink(BoardState& board) {
 
 void CloseLink(BoardState& board) { board.Link().tqClose(); }
 
-int LinkProblemMessage(BoardState& board, std::u16string& detail) {
+MessageId LinkProblemMessage(BoardState& board, std::u16string& detail) {
     const tq::TqLink& link = board.Link();
     detail = FromUtf8(link.LastError());
     switch (link.LastProblem()) {
@@ -150,7 +150,7 @@ int LinkProblemMessage(BoardState& board, std::u16string& detail) {
         case tq::TqLink::Problem::kNone:
             break;
     }
-    return 0;
+    return kMsgNone;
 }
 
 std::span<uint8_t> Image(BoardState& board) { return board.Link().tqMemory(); }

@@ -31,10 +31,10 @@ struct MemRange {
 
 // Opens the board link (tqOpen with the board's four values); false when no board answered.
 bool OpenLink(BoardState& board);
-// Why the last OpenLink found no board, when the link knows: message 906 (the virtual board is
-// in use by another program) or 907 (its flash file cannot be used) with the detail filled
-// in; 0 when the link knows no more than that nothing answered.
-int LinkProblemMessage(BoardState& board, std::u16string& detail);
+// Why the last OpenLink found no board, when the link knows: kMsgBoardInUse (the virtual board
+// is in use by another program) or kMsgBoardFlashFile (its flash file cannot be used) with the
+// detail filled in; kMsgNone when the link knows no more than that nothing answered.
+MessageId LinkProblemMessage(BoardState& board, std::u16string& detail);
 void CloseLink(BoardState& board);
 
 // The library's image, indexed by board address.

@@ -79,7 +79,7 @@ void CpuSettingsEditor::SetInterpolation(int index) {
 std::vector<std::u16string> CpuSettingsEditor::InterpolationItems() const {
     std::vector<std::u16string> items;
     for (int i = 0; i < kInterpolationTypes; ++i) {
-        items.emplace_back(program_.ResString(kMsgInterpolationFirst + i));
+        items.emplace_back(program_.ResString(NthMessage(kMsgInterpolationNone, i)));
     }
     return items;
 }
@@ -144,7 +144,7 @@ std::u16string CpuSettingsEditor::XFormulaText(const ServoPageForm& page) const 
          static_cast<long long>(page.v1), static_cast<long long>(page.v2)});
 }
 
-std::optional<SettingsFieldError> CpuSettingsEditor::Fail(int message, SettingsField field) {
+std::optional<SettingsFieldError> CpuSettingsEditor::Fail(MessageId message, SettingsField field) {
     ShowMessage(program_, message, MsgIcon::Warning, MsgButtons::Ok, {}, MsgOwner::Current);
     return SettingsFieldError{message, field};
 }
@@ -156,7 +156,7 @@ std::optional<SettingsFieldError> CpuSettingsEditor::CheckServoPage(const ServoP
     }
     const struct {
         const std::u16string& text;
-        int rangeMessage;
+        MessageId rangeMessage;
         SettingsField field;
     } words[] = {
         {p.pwmCoefficient, kMsgServoCoefficientRange, SettingsField::ServoPwmCoefficient},

@@ -42,7 +42,7 @@ enum class SettingsField {
 
 // A check that failed: its message was shown and this field's text is to be selected.
 struct SettingsFieldError {
-    int message;
+    MessageId message;
     SettingsField field;
 };
 
@@ -122,7 +122,7 @@ public:
     void Remember(int page);
 
 private:
-    std::optional<SettingsFieldError> Fail(int message, SettingsField field);
+    std::optional<SettingsFieldError> Fail(MessageId message, SettingsField field);
     std::optional<SettingsFieldError> CheckServoPage(const ServoPageForm& page);
     std::optional<SettingsFieldError> CheckBasicPage(const BasicPageForm& page);
     void StoreServoPage(const ServoPageForm& page);

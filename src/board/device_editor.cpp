@@ -175,7 +175,7 @@ DigitalForm DeviceDetailEditor::Digital() const {
     return f;
 }
 
-std::optional<DeviceFieldError> DeviceDetailEditor::Fail(int message, DeviceField field) {
+std::optional<DeviceFieldError> DeviceDetailEditor::Fail(MessageId message, DeviceField field) {
     ShowMessage(program_, message, MsgIcon::Warning, MsgButtons::Ok, {}, MsgOwner::Current);
     return DeviceFieldError{message, field};
 }

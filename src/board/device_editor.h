@@ -16,7 +16,6 @@ namespace pelvano {
 
 class BoardContext;
 
-
 // One row of the device list: type text, "0x%02x", "%d".
 struct DeviceListRow {
     std::u16string type;
@@ -69,7 +68,7 @@ struct DeviceField {
     bool operator==(const DeviceField&) const = default;
 };
 struct DeviceFieldError {
-    int message;
+    MessageId message;
     DeviceField field;
 };
 
@@ -140,7 +139,7 @@ public:
     const DeviceEntry& candidate() const { return candidate_; }
 
 private:
-    std::optional<DeviceFieldError> Fail(int message, DeviceField field);
+    std::optional<DeviceFieldError> Fail(MessageId message, DeviceField field);
     std::optional<DeviceFieldError> CommitCommon(const DeviceCommonForm& form);
     std::optional<int16_t> Value(const LiveReading& reading, int variable) const;
     void Store();

@@ -14,10 +14,10 @@ constexpr std::array<uint8_t, 8> kLedBuses = {0xC0, 0xC2, 0xC4, 0xC6, 0xC8, 0xCA
 constexpr std::array<uint8_t, 8> kDigitalBuses = {0x40, 0x42, 0x44, 0x46, 0x48, 0x4A, 0x4C, 0x4E};
 
 constexpr std::array<DeviceTypeInfo, 4> kTypes = {{
-    {kDeviceGyro, 166, 145, 40, kSensorBuses, 0x90, 128},
-    {kDeviceLedDriver, 167, 146, 6, kLedBuses, 0xC0, 134},
-    {kDeviceDigitalIo, 326, 159, 8, kDigitalBuses, 0x40, 135},
-    {kDeviceAnalogIn, 174, 158, 40, kSensorBuses, 0x92, 138},
+    {kDeviceGyro, kMsgDeviceGyro, 145, 40, kSensorBuses, 0x90, 128},
+    {kDeviceLedDriver, kMsgDeviceLed, 146, 6, kLedBuses, 0xC0, 134},
+    {kDeviceDigitalIo, kMsgDeviceDigital, 159, 8, kDigitalBuses, 0x40, 135},
+    {kDeviceAnalogIn, kMsgDeviceAnalog, 158, 40, kSensorBuses, 0x92, 138},
 }};
 
 int16_t GetI16(const DeviceEntry& d, int offset) {
@@ -50,7 +50,7 @@ std::optional<DeviceTypeInfo> FindDeviceType(uint16_t type) {
     return std::nullopt;
 }
 
-int DeviceTypeMessage(uint16_t type) {
+MessageId DeviceTypeMessage(uint16_t type) {
     std::optional<DeviceTypeInfo> info = FindDeviceType(type);
     return info ? info->textMessage : kMsgUndefinedDevice;
 }

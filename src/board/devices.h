@@ -22,7 +22,7 @@ enum DeviceType : uint16_t {
 // What the program knows about one device type.
 struct DeviceTypeInfo {
     uint16_t type;
-    int textMessage;                        // the list and combo text
+    MessageId textMessage;                  // the list and combo text
     int detailDialog;                       // the detail dialog's id
     int parameterCount;                     // without the LED formula for the LED driver
     std::span<const uint8_t> busAddresses;  // offered in the detail dialog
@@ -35,8 +35,7 @@ std::span<const DeviceTypeInfo> KnownDeviceTypes();
 // The type's description, or nullopt for a type the program has no dialog for.
 std::optional<DeviceTypeInfo> FindDeviceType(uint16_t type);
 // The list text of a type: its message, or message 336 for an unknown type.
-int DeviceTypeMessage(uint16_t type);
-
+MessageId DeviceTypeMessage(uint16_t type);
 
 // Status variables the detail dialogs offer.
 inline constexpr int kStatusVariableMin = 128;

@@ -50,7 +50,9 @@ public:
     bool keptOld() const { return keptOld_; }
 
 private:
-    void Status(int id) { program_.host().ProgressText(std::u16string(program_.ResString(id))); }
+    void Status(MessageId id) {
+        program_.host().ProgressText(std::u16string(program_.ResString(id)));
+    }
     bool running() const { return program_.board.writerRunning.load(); }
     std::optional<std::filesystem::path> ChooseImage();
     void Flash(std::span<const uint8_t> image);
@@ -183,7 +185,6 @@ std::chrono::milliseconds RestartPause(std::chrono::steady_clock::time_point sta
     // Rounded up, so that the attempt never comes early.
     return std::chrono::ceil<std::chrono::milliseconds>(due - now);
 }
-
 
 std::u16string FirmwareVersionText(const RomSettings& settings) {
     return FormatText(u"ver %.3f (%d)", {settings.firmwareVersion / 256.0,

@@ -16,7 +16,7 @@ namespace pelvano {
 
 namespace {
 
-void Warn(BoardContext& program, int id, std::initializer_list<FormatArg> args) {
+void Warn(BoardContext& program, MessageId id, std::initializer_list<FormatArg> args) {
     ShowMessage(program, id, MsgIcon::Warning, MsgButtons::Ok, args, MsgOwner::Current);
 }
 

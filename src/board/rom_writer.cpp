@@ -68,7 +68,9 @@ public:
     }
 
 private:
-    void Status(int id) { program_.host().ProgressText(std::u16string(program_.ResString(id))); }
+    void Status(MessageId id) {
+        program_.host().ProgressText(std::u16string(program_.ResString(id)));
+    }
     bool running() const { return program_.board.writerRunning.load(); }
     bool StartUp();
     void TakeFiles();
@@ -247,7 +249,8 @@ void WriteRun::Save() {
     if (voicesSkipped_) return;
     // The table as it stood when the write began, switches that were left out included.
     if ((request_.writeMotions || request_.writeVoices) &&
-        MayWrite(mapTarget_, request_.mapFile.empty()) && !WriteModeVoiceTable(mapTarget_, table_)) {
+        MayWrite(mapTarget_, request_.mapFile.empty()) &&
+        !WriteModeVoiceTable(mapTarget_, table_)) {
         SaveFailed(mapTarget_);
     }
     result_ = 1;

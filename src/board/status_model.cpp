@@ -37,9 +37,9 @@ std::u16string MapModeLine(const ResourceModule& resources, const BoardStatus& s
 
 void AddControllerBlock(const ResourceModule& resources, const BoardStatus& s,
                         std::vector<StatusLine>& lines) {
-    const int name = s.controllerType == kGamePad  ? kMsgGamePad
-                     : s.controllerType == kPadrix ? kMsgPadrix
-                                                   : kMsgNoController;
+    const MessageId name = s.controllerType == kGamePad  ? kMsgGamePad
+                           : s.controllerType == kPadrix ? kMsgPadrix
+                                                         : kMsgNoController;
     lines.push_back({90, Format(resources, "wnd.status.controller", {resources.Message(name)})});
     if (s.controllerType == kGamePad) {
         lines.push_back({106, DigitalInputLine(resources, s.digitalInputs)});

@@ -11,7 +11,6 @@ namespace pelvano {
 
 namespace {
 
-
 FileDialogRequest ScriptFileDialog(FilesContext& program) {
     FileDialogRequest request;
     request.filterName = u"rsc";
@@ -25,7 +24,7 @@ FileDialogRequest ScriptFileDialog(FilesContext& program) {
 
 FileDialogRequest ProjectFileDialog(FilesContext& program, ProjectFileKind kind) {
     FileDialogRequest request;
-    int title = kMsgTitleScript;
+    MessageId title = kMsgTitleScript;
     switch (kind) {
         case ProjectFileKind::Script:
             request.filterName = u"rsc";

@@ -73,7 +73,7 @@ void ReadSkin(FilesContext& program, std::u16string_view line, size_t pos, bool&
         return;
     }
     if (!program.skins.ReplaceSkin(kind, file)) {
-        ShowMessage(program, 132, MsgIcon::Error, MsgButtons::Ok, {PathToText(file)},
+        ShowMessage(program, kMsgSkinLoadFailed, MsgIcon::Error, MsgButtons::Ok, {PathToText(file)},
                     MsgOwner::Current);
         failed = true;
     }
@@ -148,10 +148,11 @@ void ReadDisplaySettingsFrom(FilesContext& program, TextFile& file) {
     // Count the slots that hold a bitmap, not the loads: a kind given twice must not hide a
     // kind that is missing.
     if (program.skins.LoadedCount() < kSkinCount) {
-        ShowMessage(program, 14, MsgIcon::Error, MsgButtons::Ok, {}, MsgOwner::Current);
-        ShowMessage(program, 296, MsgIcon::Warning);
+        ShowMessage(program, kMsgSkinsMissing, MsgIcon::Error, MsgButtons::Ok, {},
+                    MsgOwner::Current);
+        ShowMessage(program, kMsgSomeSkinsMissing, MsgIcon::Warning);
     } else if (failed) {
-        ShowMessage(program, 296, MsgIcon::Warning);
+        ShowMessage(program, kMsgSomeSkinsMissing, MsgIcon::Warning);
     }
 }
 

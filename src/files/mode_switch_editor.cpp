@@ -17,7 +17,7 @@ namespace {
 
 // "'%s' cannot be stored in the mode switch settings: its name contains '%s'."
 
-MsgAnswer Tell(FilesContext& program, int id, MsgButtons buttons = MsgButtons::Ok,
+MsgAnswer Tell(FilesContext& program, MessageId id, MsgButtons buttons = MsgButtons::Ok,
                std::initializer_list<FormatArg> args = {}) {
     return ShowMessage(program, id, MsgIcon::Warning, buttons, args, MsgOwner::Current);
 }
@@ -280,13 +280,13 @@ bool ModeSwitchEditor::Write() {
 }
 
 bool ModeSwitchEditor::Close() {
-    int question = 0;
+    MessageId question = kMsgNone;
     if (modeSwitchesModified_) {
         question = voicesModified_ ? kMsgBothChanged : kMsgSwitchesChanged;
     } else if (voicesModified_) {
         question = kMsgVoicesChanged;
     }
-    if (question != 0 && Tell(program_, question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+    if (question != kMsgNone && Tell(program_, question, MsgButtons::YesNo) != MsgAnswer::Yes) {
         return false;
     }
     Live() = committed_;

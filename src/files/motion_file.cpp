@@ -136,7 +136,7 @@ private:
         }
         if (pose.voiceName.empty()) return;
         const int found = FindVoiceNumber(table, pose.voiceName);
-        int message = 0;
+        MessageId message = kMsgNone;
         if (found == 0) {
             message = kMsgVoiceNotFound;
         } else if (table.voices[found - 1].enabled == 0) {
@@ -144,7 +144,7 @@ private:
         }
         // One warning per voice name and file: a long motion that uses a missing voice in
         // every pose must not bury the user in identical boxes.
-        if (message != 0 && warnedNames_.insert(pose.voiceName).second) {
+        if (message != kMsgNone && warnedNames_.insert(pose.voiceName).second) {
             ShowMessage(program_, message, MsgIcon::Warning, MsgButtons::Ok,
                         {shownPath_, pose.voiceName}, owner_);
         }
@@ -303,7 +303,8 @@ void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& po
     text += u"]\n";
     TextWrite(file, text);
     std::array<bool, AXIS_COUNT> inUse{};
-    for (int axis = 0; axis < AXIS_COUNT; ++axis) inUse[axis] = program.sliders.defs[axis].enabled();
+    for (int axis = 0; axis < AXIS_COUNT; ++axis)
+        inUse[axis] = program.sliders.defs[axis].enabled();
     const int voiceAxis = VoiceAxis(program.rom);
     PoseLineWriter writer;
     for (const auto& node : poses) {
@@ -348,7 +349,7 @@ bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path,
     return true;
 }
 
-FileDialogRequest MotionFileDialog(FilesContext& program, int titleMessage) {
+FileDialogRequest MotionFileDialog(FilesContext& program, MessageId titleMessage) {
     FileDialogRequest request;
     request.title = program.ResString(titleMessage);
     request.filterName = u"txt";

@@ -69,6 +69,6 @@ bool LoadMotionFile(FilesContext& program, MsgOwner owner,
 bool SaveMotionFile(FilesContext& program, MsgOwner owner, bool overwrite);
 
 // The file dialog settings shared by motion files and the older-board import.
-FileDialogRequest MotionFileDialog(FilesContext& program, int titleMessage);
+FileDialogRequest MotionFileDialog(FilesContext& program, MessageId titleMessage);
 
 }  // namespace pelvano

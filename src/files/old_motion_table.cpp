@@ -67,7 +67,7 @@ bool ReadOldMotionConversionFile(const std::filesystem::path& file, OldMotionCon
 }
 
 std::u16string OldMotionConfirmationText(FilesContext& program, const OldMotionConversion& table) {
-    const std::u16string cellFormat(program.ResString(353));
+    const std::u16string cellFormat(program.ResString(kMsgConversionCell));
     auto cell = [&](int axis) {
         const OldMotionAxis& a = table.axes[axis];
         return FormatText(
@@ -75,7 +75,7 @@ std::u16string OldMotionConfirmationText(FilesContext& program, const OldMotionC
                          static_cast<long long>(a.oldChannel), static_cast<long long>(a.offset),
                          static_cast<long long>(a.invert)});
     };
-    std::u16string text(program.ResString(352));
+    std::u16string text(program.ResString(kMsgConversionTable));
     text += u"\r\n";
     for (int p = 0; p < 6; ++p) text += u"\t\t" + cell(24 + p) + u"\r\n";
     text += u"\r\n";
@@ -83,7 +83,7 @@ std::u16string OldMotionConfirmationText(FilesContext& program, const OldMotionC
     text += u"\r\n";
     for (int p = 0; p < 6; ++p) text += cell(12 + p) + u"\t" + cell(18 + p) + u"\r\n";
     text += u"\r\n";
-    text += program.ResString(354);
+    text += program.ResString(kMsgConversionNotes);
     return text;
 }
 

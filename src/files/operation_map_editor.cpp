@@ -12,20 +12,22 @@ namespace pelvano {
 
 namespace {
 
-
 // Rows 0-22 by controller type; rows 23-26 are the analog conditions.
-constexpr std::array<int, kFirstAnalogRow> kGamePadRows = {
-    kMsgIdleRow,  kMsgDisabled, kMsgBack,     kMsgDisabled, kMsgLeft,    kMsgRight,
-    kMsgDisabled, kMsgFront,    kMsgDisabled, 84,           82,          83,
-    81,           85,           87,           86,           88,          278,
-    279,          280,          281,          kMsgDisabled, kMsgDisabled};
-constexpr std::array<int, kFirstAnalogRow> kPadrixRows = {
-    kMsgIdleRow,  kMsgDisabled, kMsgBack,     kMsgDisabled, kMsgLeft,     kMsgRight,
-    kMsgDisabled, kMsgFront,    kMsgDisabled, 209,          210,          211,
-    212,          kMsgDisabled, 213,          kMsgDisabled, kMsgDisabled, 304,
-    305,          306,          307,          kMsgDisabled, kMsgDisabled};
-constexpr std::array<int, kMapCount> kGamePadKeys = {283, 284, 285, 286};
-constexpr std::array<int, kMapCount> kPadrixKeys = {287, 288, 289, kMsgDisabled};
+constexpr std::array<MessageId, kFirstAnalogRow> kGamePadRows = {
+    kMsgIdleRow,     kMsgDisabled,  kMsgBack,          kMsgDisabled,    kMsgLeft,
+    kMsgRight,       kMsgDisabled,  kMsgFront,         kMsgDisabled,    kMsgPadCross,
+    kMsgPadSquare,   kMsgPadCircle, kMsgPadTriangle,   kMsgPadL1,       kMsgPadR1,
+    kMsgPadL2,       kMsgPadR2,     kMsgToMapTriangle, kMsgToMapCircle, kMsgToMapCross,
+    kMsgToMapSquare, kMsgDisabled,  kMsgDisabled};
+constexpr std::array<MessageId, kFirstAnalogRow> kPadrixRows = {
+    kMsgIdleRow,  kMsgDisabled, kMsgBack,          kMsgDisabled, kMsgLeft,     kMsgRight,
+    kMsgDisabled, kMsgFront,    kMsgDisabled,      kMsgButton1,  kMsgButton2,  kMsgButton3,
+    kMsgButton4,  kMsgDisabled, kMsgButton5,       kMsgDisabled, kMsgDisabled, kMsgToMapA,
+    kMsgToMapB,   kMsgToMapC,   kMsgToMapDisabled, kMsgDisabled, kMsgDisabled};
+constexpr std::array<MessageId, kMapCount> kGamePadKeys = {kMsgSelectTriangle, kMsgSelectCircle,
+                                                           kMsgSelectCross, kMsgSelectSquare};
+constexpr std::array<MessageId, kMapCount> kPadrixKeys = {kMsgSw1A, kMsgSw1B, kMsgSw1C,
+                                                          kMsgDisabled};
 
 bool ValidIndex(int value, int count) { return value >= 0 && value < count; }
 
@@ -40,9 +42,9 @@ int InitialControllerType(int remembered, bool online, uint32_t boardControllerT
 }
 
 std::u16string MapRowLabel(FilesContext& program, int controllerType, int map, int row) {
-    int id = kMsgDisabled;
+    MessageId id = kMsgDisabled;
     if (row >= kFirstAnalogRow && row < kMapRowCount) {
-        id = kMsgAnalog1 + (row - kFirstAnalogRow);
+        id = NthMessage(kMsgAnalog1, row - kFirstAnalogRow);
     } else if (row >= 0 && row < kFirstAnalogRow && row != kFirstMapMoveRow + map) {
         id = controllerType == kControllerPadrix ? kPadrixRows[row] : kGamePadRows[row];
     }

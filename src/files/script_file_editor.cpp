@@ -10,7 +10,7 @@
 
 namespace pelvano {
 
-MsgAnswer AskInEditor(FilesContext& program, int id, MsgIcon icon, MsgButtons buttons,
+MsgAnswer AskInEditor(FilesContext& program, MessageId id, MsgIcon icon, MsgButtons buttons,
                       std::initializer_list<FormatArg> args) {
     return ShowMessage(program, id, icon, buttons, args, MsgOwner::Current);
 }

@@ -15,7 +15,7 @@ namespace pelvano {
 class FilesContext;
 
 // A message box of an editor dialog, over the dialog in front.
-MsgAnswer AskInEditor(FilesContext& program, int id, MsgIcon icon, MsgButtons buttons,
+MsgAnswer AskInEditor(FilesContext& program, MessageId id, MsgIcon icon, MsgButtons buttons,
                       std::initializer_list<FormatArg> args = {});
 
 class ScriptFileEditor {

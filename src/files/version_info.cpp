@@ -74,11 +74,11 @@ std::optional<std::u16string> Lookup(const VersionBlock& block, uint16_t languag
 
 // clang-format off
 const std::array<VersionField, kVersionLineCount> kVersionFields = {{
-    {u"ProductVersion", "dlg.157.ctl.product_version", 312},
-    {u"ProductName",    "dlg.157.ctl.product_name",    309},
-    {u"CompanyName",    "dlg.157.ctl.company_name",    310},
-    {u"LegalCopyright", "dlg.157.ctl.copyright",       311},
-    {u"Comments",       "dlg.157.ctl.comments",        314},
+    {u"ProductVersion", "dlg.157.ctl.product_version", kMsgVersionNumber},
+    {u"ProductName",    "dlg.157.ctl.product_name",    kMsgVersionProduct},
+    {u"CompanyName",    "dlg.157.ctl.company_name",    kMsgVersionCompany},
+    {u"LegalCopyright", "dlg.157.ctl.copyright",       kMsgVersionCopyright},
+    {u"Comments",       "dlg.157.ctl.comments",        kMsgVersionComments},
 }};
 // clang-format on
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/message_ids.h"
+
 namespace pelvano {
 
 class FilesContext;
@@ -52,7 +54,7 @@ inline constexpr int kVersionLineCount = 5;
 struct VersionField {
     std::u16string_view name;  // the version string
     const char* templateKey;   // the control's own text
-    int lineFormat;            // the message the value is put into
+    MessageId lineFormat;      // the message the value is put into
 };
 extern const std::array<VersionField, kVersionLineCount> kVersionFields;
 

@@ -15,7 +15,6 @@ namespace pelvano {
 
 namespace {
 
-
 constexpr int kFormatPcm = 1;
 constexpr int kFormatMsAdpcm = 2;
 
@@ -126,13 +125,13 @@ VoiceTableCheck CheckVoiceTable(FilesContext& program, ModeVoiceTable& table, Ms
         if (entry.path.empty()) continue;
         std::optional<VoiceFileInfo> info =
             InspectVoiceFile(ResolveStoredPath(program.ProjectFolder(), entry.path));
-        int message = 0;
+        MessageId message = kMsgNone;
         if (!info) {
             message = kMsgVoiceNotOpened;
         } else if (!info->supported) {
             message = kMsgUnsupportedVoice;
         }
-        if (message != 0) {
+        if (message != kMsgNone) {
             ShowMessage(program, message, MsgIcon::Warning, MsgButtons::Ok,
                         {std::u16string_view(entry.path)}, owner);
             entry.path.clear();

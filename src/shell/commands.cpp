@@ -51,7 +51,7 @@ void NewMotionCommand(Program& program) {
     UpdateTitle(program);
 }
 
-void ShowError(Program& program, int message) {
+void ShowError(Program& program, MessageId message) {
     ShowMessage(program, message, MsgIcon::Error, MsgButtons::Ok, {}, MsgOwner::MainWindow);
 }
 
@@ -66,7 +66,8 @@ void OnlineToggle(Program& program) {
     } else if (!Connect(program)) {
         // The virtual board in use by another program says so rather than "check the cable".
         std::u16string detail;
-        if (const int problem = LinkProblemMessage(program.board, detail); problem != 0) {
+        if (const MessageId problem = LinkProblemMessage(program.board, detail);
+            problem != kMsgNone) {
             ShowMessage(program, problem, MsgIcon::Error, MsgButtons::Ok, {detail},
                         MsgOwner::MainWindow);
         } else {

@@ -141,11 +141,11 @@ std::u16string DisplaySettingsEditor::ToolbarItemText(int item) const {
 
 std::u16string DisplaySettingsEditor::KindName(int kind) const {
     if (!ValidKind(kind)) return {};
-    return std::u16string(program_.ResString(kMsgFirstKindName + kind));
+    return std::u16string(program_.ResString(NthMessage(kMsgSkinPoseBackground, kind)));
 }
 
 std::u16string DisplaySettingsEditor::KindDescription(int kind) const {
-    int id = kMsgPoseSkinNote;
+    MessageId id = kMsgPoseSkinNote;
     if (kind == kSkinPoseBackground) {
         id = kMsgPoseBackgroundNote;
     } else if (kind == kSkinMotionBackground) {

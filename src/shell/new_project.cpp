@@ -26,11 +26,10 @@ namespace {
 // The largest file a robot model may hold (its voices are the largest).
 constexpr std::uint64_t kModelFileLimit = 256u * 1024 * 1024;
 
-
 constexpr std::u16string_view kNameForbidden = u"\\/:*\"?<>|";
 constexpr std::u16string_view kFolderForbidden = u"*\"?<>|";
 
-MsgIcon IconOf(int message) {
+MsgIcon IconOf(MessageId message) {
     return message == kMsgBadCharacters ? MsgIcon::Error : MsgIcon::Warning;
 }
 
@@ -57,7 +56,7 @@ bool RunBoardInitialisation(Program& program, const RomWriteRunner& runner,
     return runner ? runner(request) : RunRomWrite(program, request) == 1;
 }
 
-int CheckNewProjectFields(std::u16string_view robotName, std::u16string_view folder) {
+MessageId CheckNewProjectFields(std::u16string_view robotName, std::u16string_view folder) {
     // The project keeps at most 15 characters of the name; a longer one would come back
     // shortened the next time the project is read.
     if (robotName.size() > kRobotNameLimit) return kMsgNameTooLong;
@@ -69,7 +68,7 @@ int CheckNewProjectFields(std::u16string_view robotName, std::u16string_view fol
     if (folder.find_first_of(kFolderForbidden) != std::u16string_view::npos) {
         return kMsgBadCharacters;
     }
-    return 0;
+    return kMsgNone;
 }
 
 std::u16string BrowsedProjectFolder(const fs::path& chosen, std::u16string_view robotName) {
@@ -161,7 +160,8 @@ std::optional<std::u16string> NewProjectDialogRules::Browse(std::u16string_view 
 }
 
 bool NewProjectDialogRules::Create(const NewProjectForm& form, const RomWriteRunner& runRomWrite) {
-    if (int problem = CheckNewProjectFields(form.robotName, form.folder); problem != 0) {
+    if (MessageId problem = CheckNewProjectFields(form.robotName, form.folder);
+        problem != kMsgNone) {
         ShowMessage(program_, problem, IconOf(problem), MsgButtons::Ok, {}, MsgOwner::Current);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/message_ids.h"
 #include "base/robot_models.h"
 #include "files/rom_write_request.h"
 
@@ -39,9 +40,9 @@ struct NewProjectForm {
     bool initialiseBoard = false;
 };
 
-// The message id of the first failed check of the name and folder fields (234, 237, 317,
-// 272), or 0 when both pass.
-int CheckNewProjectFields(std::u16string_view robotName, std::u16string_view folder);
+// The message of the first failed check of the name and folder fields (kMsgNameTooLong,
+// kMsgNameEmpty, kMsgBadCharacters, kMsgNoFolder), or kMsgNone when both pass.
+MessageId CheckNewProjectFields(std::u16string_view robotName, std::u16string_view folder);
 
 // The folder-field text after browsing to `chosen`: the folder, a separator, and the first 14
 // characters of the robot name, or "Newrobot" when the name is empty.

@@ -119,7 +119,8 @@ MenuEntries BuildRecentProjectsMenu(Program& program) {
         items.push_back({kCmdRecentProjectFirst + static_cast<int>(i), entry.robotName});
     }
     if (items.empty()) {
-        items.push_back({kCmdRecentProjectFirst, std::u16string(program.ResString(269)), true});
+        items.push_back({kCmdRecentProjectFirst,
+                         std::u16string(program.ResString(kMsgNoRecentProjects)), true});
     }
     return items;
 }

@@ -132,7 +132,7 @@ SliderPropertyEditor::ApplyResult SliderPropertyEditor::Apply(int choice,
                     MsgOwner::Current) != MsgAnswer::Yes) {
         return result;
     }
-    const auto refuse = [&](int message, SliderField field) {
+    const auto refuse = [&](MessageId message, SliderField field) {
         ShowMessage(program_, message, MsgIcon::Error, MsgButtons::Ok, {}, MsgOwner::Current);
         result.status = ApplyStatus::Invalid;
         result.invalidField = field;

@@ -29,7 +29,8 @@ namespace {
 
 constexpr char kProgramFileName[] = "pelvano";
 
-void Report(Program& program, bool quiet, int id, MsgIcon icon, std::u16string_view file = {}) {
+void Report(Program& program, bool quiet, MessageId id, MsgIcon icon,
+            std::u16string_view file = {}) {
     if (quiet) return;
     if (file.empty()) {
         ShowMessage(program, id, icon);
@@ -105,7 +106,7 @@ bool LoadProject(Program& program, const fs::path& path, bool quiet, LoadReport*
 
     report->projectFile = ReadProjectFile(path, program.project);
     if (!report->projectFile) {
-        Report(program, quiet, 231, MsgIcon::Error);
+        Report(program, quiet, kMsgProjectUnreadable, MsgIcon::Error);
         return false;
     }
 
@@ -114,32 +115,33 @@ bool LoadProject(Program& program, const fs::path& path, bool quiet, LoadReport*
     report->displaySettings = ReadDisplaySettings(program);
     program.skins.Unblock();
     if (!report->displaySettings) {
-        Report(program, quiet, 135, MsgIcon::Error, kDisplaySettingsName);
+        Report(program, quiet, kMsgSettingsUnreadableFatal, MsgIcon::Error, kDisplaySettingsName);
         return false;
     }
 
     report->sliders = ReadSliderFile(program);
     if (!report->sliders) {
-        Report(program, quiet, 135, MsgIcon::Error, kSliderSettingsName);
+        Report(program, quiet, kMsgSettingsUnreadableFatal, MsgIcon::Error, kSliderSettingsName);
         return false;
     }
 
     report->referencePoses = ReadReferencePoses(program);
     if (!report->referencePoses) {
-        Report(program, quiet, 145, MsgIcon::Warning, kReferencePoseName);
+        Report(program, quiet, kMsgSettingsUnreadable, MsgIcon::Warning, kReferencePoseName);
     }
 
     const ProjectInfo& project = program.project;
     program.rom = RomSettings{};
     report->romSettings = ReadRomSettingsFile(
         ResolveStoredPath(project.projectFolder, project.romSettingsFile), program.rom);
-    if (!report->romSettings) Report(program, quiet, 145, MsgIcon::Warning, kRomSettingsName);
+    if (!report->romSettings)
+        Report(program, quiet, kMsgSettingsUnreadable, MsgIcon::Warning, kRomSettingsName);
 
     program.modeVoice = ModeVoiceTable{};
     report->modeVoiceTable = ReadModeVoiceTable(
         ResolveStoredPath(project.projectFolder, project.modeVoiceTableFile), program.modeVoice);
     if (!report->modeVoiceTable) {
-        Report(program, quiet, 145, MsgIcon::Warning, kModeVoiceTableName);
+        Report(program, quiet, kMsgSettingsUnreadable, MsgIcon::Warning, kModeVoiceTableName);
     }
 
     NewMotion(program);

@@ -11,21 +11,30 @@ namespace pelvano {
 
 using K = ToolbarButtonKind;
 
-// clang-format off
 const std::array<ToolbarButtonInfo, kToolbarCommandButtons> kToolbarButtonTable = {{
-    {kCmdNewMotion, K::Push, 40},          {kCmdOpenMotion, K::Push, 41},
-    {kCmdSave, K::Push, 42},               {kCmdUndo, K::Push, 43},
-    {kCmdRedo, K::Push, 44},               {kCmdCopyJointValues, K::Push, 45},
-    {kCmdPasteJointValues, K::Push, 46},   {kCmdCopyLeftToRight, K::Push, 48},
-    {kCmdCopyRightToLeft, K::Push, 47},    {kCmdMirrorPose, K::Push, 49},
-    {kCmdAlignToReference, K::DropDown, 50}, {kCmdSplitPose, K::Push, 51},
-    {kCmdDuplicatePose, K::Push, 52},      {kCmdDeletePose, K::Push, 53},
-    {kCmdPlay, K::Push, 55},               {kCmdStop, K::Push, 56},
-    {kCmdNextPose, K::Push, 57},           {kCmdBreakPose, K::Push, 58},
-    {kCmdCorrectServos, K::Push, 59},      {kCmdModeSwitches, K::Push, 60},
-    {kCmdServo, K::Check, 63},             {kCmdOnline, K::Check, 64},
+    {kCmdNewMotion, K::Push, kMsgTipNewMotion},
+    {kCmdOpenMotion, K::Push, kMsgTipOpenMotion},
+    {kCmdSave, K::Push, kMsgTipSave},
+    {kCmdUndo, K::Push, kMsgTipUndo},
+    {kCmdRedo, K::Push, kMsgTipRedo},
+    {kCmdCopyJointValues, K::Push, kMsgTipCopyValues},
+    {kCmdPasteJointValues, K::Push, kMsgTipPasteValues},
+    {kCmdCopyLeftToRight, K::Push, kMsgTipCopyLeftToRight},
+    {kCmdCopyRightToLeft, K::Push, kMsgTipCopyRightToLeft},
+    {kCmdMirrorPose, K::Push, kMsgTipMirror},
+    {kCmdAlignToReference, K::DropDown, kMsgTipAlign},
+    {kCmdSplitPose, K::Push, kMsgTipSplit},
+    {kCmdDuplicatePose, K::Push, kMsgTipDuplicate},
+    {kCmdDeletePose, K::Push, kMsgTipDelete},
+    {kCmdPlay, K::Push, kMsgTipPlay},
+    {kCmdStop, K::Push, kMsgTipStop},
+    {kCmdNextPose, K::Push, kMsgTipNextPose},
+    {kCmdBreakPose, K::Push, kMsgTipBreakPose},
+    {kCmdCorrectServos, K::Push, kMsgTipCorrectServos},
+    {kCmdModeSwitches, K::Push, kMsgTipModeSwitches},
+    {kCmdServo, K::Check, kMsgTipServo},
+    {kCmdOnline, K::Check, kMsgTipOnline},
 }};
-// clang-format on
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/message_ids.h"
+
 namespace pelvano {
 
 class Program;
@@ -17,7 +19,7 @@ enum class ToolbarButtonKind { Push, DropDown, Check };
 struct ToolbarButtonInfo {
     int commandId;
     ToolbarButtonKind kind;
-    int tooltipMessage;
+    MessageId tooltipMessage;
 };
 
 inline constexpr int kToolbarCommandButtons = 22;
@@ -26,12 +28,6 @@ extern const std::array<ToolbarButtonInfo, kToolbarCommandButtons> kToolbarButto
 
 // The first button of each group, and the end of the last one.
 inline constexpr std::array<int, 7> kToolbarGroupStarts = {0, 3, 5, 11, 14, 18, 22};
-
-// The tooltips of the two spins; the override spin's "反映" button shares message 65, and
-// message 20 is its caption.
-inline constexpr int kLoopSpinTooltip = 66;
-inline constexpr int kOverrideSpinTooltip = 65;
-inline constexpr int kApplyOverrideCaption = 20;
 
 inline constexpr int kLoopCountMin = -1, kLoopCountMax = 100, kLoopCountStart = 3;
 inline constexpr int kOverrideMin = 1, kOverrideMax = 999, kOverrideStart = 100;

@@ -187,7 +187,7 @@ TEST_F(ReferencePoseProgram, MissingFileFailsWithAnEmptyListAndAGreyedMenuItem) 
     ASSERT_EQ(menu.size(), 1u);
     EXPECT_EQ(menu[0].commandId, 40095);
     EXPECT_TRUE(menu[0].greyed);
-    EXPECT_EQ(menu[0].text, program.ResString(106));
+    EXPECT_EQ(menu[0].text, program.ResString(kMsgNoReferencePoseEntry));
 }
 
 TEST_F(ReferencePoseProgram, FailedWriteIsReported) {

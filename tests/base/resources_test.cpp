@@ -155,20 +155,20 @@ private:
 TEST(ResString, CutsAt4094AndGivesUnknownIdsEmpty) {
     test::ScriptedHost host;
     Program program(host, PELVANO_PROGRAM_DIR, std::make_unique<FakeResources>());
-    EXPECT_EQ(program.ResString(1), std::u16string(4094, u'a'));
-    EXPECT_TRUE(program.ResString(3).empty());
+    EXPECT_EQ(program.ResString(MessageId{1}), std::u16string(4094, u'a'));
+    EXPECT_TRUE(program.ResString(MessageId{3}).empty());
     Program japanese(host, PELVANO_PROGRAM_DIR);
-    EXPECT_EQ(japanese.ResString(4), u"Pelvano for KB-TQ220");
-    EXPECT_TRUE(japanese.ResString(99999).empty());
+    EXPECT_EQ(japanese.ResString(kMsgCaption), u"Pelvano for KB-TQ220");
+    EXPECT_TRUE(japanese.ResString(MessageId{99999}).empty());
 }
 
 TEST(ResString, TextStaysValidFor31FurtherLoadsAndTheRingHas32Slots) {
     test::ScriptedHost host;
     Program program(host, PELVANO_PROGRAM_DIR, std::make_unique<FakeResources>());
-    std::u16string_view first = program.ResString(2);
-    for (int i = 0; i < 31; ++i) program.ResString(3);
+    std::u16string_view first = program.ResString(MessageId{2});
+    for (int i = 0; i < 31; ++i) program.ResString(MessageId{3});
     EXPECT_EQ(first, u"two");
-    std::u16string_view reused = program.ResString(3);
+    std::u16string_view reused = program.ResString(MessageId{3});
     EXPECT_EQ(reused.data(), first.data());
 }
 

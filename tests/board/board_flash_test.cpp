@@ -63,7 +63,7 @@ TEST_F(FlashTest, ProgrammingUnerasedBytesFailsWithItsMessage) {
     ASSERT_TRUE(ProgramFlash(program, 0x8000, 1024, tag));
     StagePattern(0x8000, 1024, 6);  // needs bits that only erasing sets
     EXPECT_FALSE(ProgramFlash(program, 0x8000, 1024, tag));
-    ASSERT_EQ(host.messageIds(), std::vector<int>{292});
+    ASSERT_EQ(host.messageIds(), std::vector<MessageId>{kMsgWaitFlashState});
     EXPECT_EQ(host.messages()[0].text, u"Error(Wait flash state)");
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Error);
     // The loop stopped at the first page.
@@ -79,7 +79,7 @@ TEST_F(FlashTest, ProgrammingUnerasedBytesFailsWithItsMessage) {
 TEST_F(FlashTest, RefusedPushesAndCancelStopTheLoop) {
     // Erasing from an unaligned start is refused by the board.
     EXPECT_FALSE(EraseFlash(program, 0x100, 0x8000, tag));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{293});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgWriteExec});
     host.ClearMessages();
 
     // A cancelled writer stops after the operation under way, without a message.
@@ -133,7 +133,7 @@ TEST_F(FlashTest, ALostFrameIsSentAgainAndASilentBoardFailsTheStep) {
     silent.dropChance = 1.0;
     vb->SetFaults(silent);
     EXPECT_FALSE(EraseFlash(program, 0x8000, 1024, tag));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{291});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgClearFlashState});
 }
 
 TEST_F(FlashTest, ALinkThatStopsAnsweringEndsTheWait) {

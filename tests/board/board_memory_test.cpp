@@ -127,7 +127,7 @@ TEST_F(TransactionTest, CommandsReportAnUnobtainableLink) {
     ASSERT_TRUE(held.TryTake(board()));
     board().onlineWanted = false;
     EXPECT_FALSE(SetServoPower(program, true));
-    ASSERT_EQ(host.messageIds(), std::vector<int>{110});
+    ASSERT_EQ(host.messageIds(), std::vector<MessageId>{kMsgLinkTimeout});
     EXPECT_EQ(host.messages()[0].text, u"CPUボードとの通信がタイムアウトしました");
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Error);
 

@@ -127,7 +127,7 @@ TEST_F(BoardSettingsTest, TableOf512BytesFitsAndOneMoreByteIsReported) {
 
     s.devices[1] = Sized(247);
     ASSERT_TRUE(ApplySettingsToRam(program, s));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{228});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgTooManyDevices});
     EXPECT_EQ(PeekU16(kDeviceBuffer0 + 264), 0);
     ASSERT_TRUE(Read(back));
     EXPECT_EQ(PresentDeviceCount(back), 1);
@@ -201,7 +201,7 @@ TEST_F(BoardSettingsTest, ApplyNeedsTheLink) {
     ASSERT_TRUE(held.TryTake(board()));
     board().onlineWanted = false;
     EXPECT_FALSE(ApplySettingsToRam(program, Sample()));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{110});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgLinkTimeout});
     held.Release();
     host.ClearMessages();
     EXPECT_FALSE(ApplySettingsToRam(program, Sample()));  // offline: nothing is sent

@@ -36,9 +36,9 @@ protected:
     }
 
     // Runs "適用" with the question answered Yes and gives the message ids it showed.
-    std::vector<int> Apply(CpuSettingsEditor& editor, const BasicPageForm& basic,
-                           const ServoPageForm& servo,
-                           CpuSettingsEditor::ApplyOutcome* outcome = nullptr) {
+    std::vector<MessageId> Apply(CpuSettingsEditor& editor, const BasicPageForm& basic,
+                                 const ServoPageForm& servo,
+                                 CpuSettingsEditor::ApplyOutcome* outcome = nullptr) {
         host.ClearMessages();
         host.Answer(MsgAnswer::Yes);
         const auto result = editor.Apply(basic, servo);
@@ -99,21 +99,31 @@ TEST_F(CpuSettingsEditorTest, ChecksRefuseTheFirstBadFieldWithItsMessage) {
         std::u16string BasicPageForm::*basicField;
         std::u16string ServoPageForm::*servoField;
         std::u16string text;
-        int message;
+        MessageId message;
         SettingsField field;
     };
     const Case cases[] = {
-        {&BasicPageForm::masterClock, nullptr, u"65536", 160, SettingsField::MasterClock},
-        {&BasicPageForm::masterClock, nullptr, u"-1", 160, SettingsField::MasterClock},
-        {&BasicPageForm::masterClock, nullptr, u"fast", 160, SettingsField::MasterClock},
-        {&BasicPageForm::batteryAlarm, nullptr, u"65.536", 159, SettingsField::BatteryAlarm},
-        {&BasicPageForm::batteryAlarm, nullptr, u"6.5V", 158, SettingsField::BatteryAlarm},
-        {&BasicPageForm::batteryShutdown, nullptr, u"-0.5", 159, SettingsField::BatteryShutdown},
-        {nullptr, &ServoPageForm::base, u"65536", 154, SettingsField::ServoBase},
-        {nullptr, &ServoPageForm::pwmCoefficient, u"x", 157, SettingsField::ServoPwmCoefficient},
-        {nullptr, &ServoPageForm::xCoefficient, u"32768", 155, SettingsField::ServoXCoefficient},
-        {nullptr, &ServoPageForm::lowerLimit, u"-32769", 156, SettingsField::ServoLowerLimit},
-        {nullptr, &ServoPageForm::upperLimit, u"40000", 156, SettingsField::ServoUpperLimit},
+        {&BasicPageForm::masterClock, nullptr, u"65536", kMsgMasterClockRange,
+         SettingsField::MasterClock},
+        {&BasicPageForm::masterClock, nullptr, u"-1", kMsgMasterClockRange,
+         SettingsField::MasterClock},
+        {&BasicPageForm::masterClock, nullptr, u"fast", kMsgMasterClockRange,
+         SettingsField::MasterClock},
+        {&BasicPageForm::batteryAlarm, nullptr, u"65.536", kMsgVoltageRange,
+         SettingsField::BatteryAlarm},
+        {&BasicPageForm::batteryAlarm, nullptr, u"6.5V", kMsgRomParameterNotNumeric,
+         SettingsField::BatteryAlarm},
+        {&BasicPageForm::batteryShutdown, nullptr, u"-0.5", kMsgVoltageRange,
+         SettingsField::BatteryShutdown},
+        {nullptr, &ServoPageForm::base, u"65536", kMsgServoBaseRange, SettingsField::ServoBase},
+        {nullptr, &ServoPageForm::pwmCoefficient, u"x", kMsgServoNotNumeric,
+         SettingsField::ServoPwmCoefficient},
+        {nullptr, &ServoPageForm::xCoefficient, u"32768", kMsgServoCoefficientRange,
+         SettingsField::ServoXCoefficient},
+        {nullptr, &ServoPageForm::lowerLimit, u"-32769", kMsgServoLimitRange,
+         SettingsField::ServoLowerLimit},
+        {nullptr, &ServoPageForm::upperLimit, u"40000", kMsgServoLimitRange,
+         SettingsField::ServoUpperLimit},
     };
     for (const Case& c : cases) {
         BasicPageForm basic = goodBasic;
@@ -121,7 +131,8 @@ TEST_F(CpuSettingsEditorTest, ChecksRefuseTheFirstBadFieldWithItsMessage) {
         if (c.basicField) basic.*c.basicField = c.text;
         if (c.servoField) servo.*c.servoField = c.text;
         CpuSettingsEditor::ApplyOutcome outcome;
-        EXPECT_EQ(Apply(editor, basic, servo, &outcome), (std::vector<int>{109, c.message}))
+        EXPECT_EQ(Apply(editor, basic, servo, &outcome),
+                  (std::vector<MessageId>{kMsgApply, c.message}))
             << ToUtf8(c.text);
         EXPECT_EQ(outcome.result, CpuSettingsEditor::ApplyResult::Invalid);
         ASSERT_TRUE(outcome.error);
@@ -135,7 +146,7 @@ TEST_F(CpuSettingsEditorTest, ChecksRefuseTheFirstBadFieldWithItsMessage) {
     BasicPageForm bad = goodBasic;
     bad.masterClock = u"99999";
     EXPECT_EQ(editor.Apply(bad, goodServo).result, CpuSettingsEditor::ApplyResult::Declined);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{109});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgApply});
 }
 
 TEST_F(CpuSettingsEditorTest, AppliedValuesReachBoardRam) {
@@ -157,7 +168,8 @@ TEST_F(CpuSettingsEditorTest, AppliedValuesReachBoardRam) {
     servo.upperLimit = u"12000";
 
     CpuSettingsEditor::ApplyOutcome outcome;
-    EXPECT_EQ(Apply(editor, basic, servo, &outcome), (std::vector<int>{109, 258}));
+    EXPECT_EQ(Apply(editor, basic, servo, &outcome),
+              (std::vector<MessageId>{kMsgApply, kMsgAppliedToRam}));
     EXPECT_EQ(outcome.result, CpuSettingsEditor::ApplyResult::Applied);
     EXPECT_EQ(program.rom.batteryAlarm, 65535);
     EXPECT_EQ(program.rom.batteryShutdown, 5800);
@@ -189,7 +201,8 @@ TEST_F(CpuSettingsEditorTest, ARefusedApplyKeepsTheNewValues) {
     BasicPageForm basic = editor.BasicForm();
     basic.masterClock = u"15000";
     CpuSettingsEditor::ApplyOutcome outcome;
-    EXPECT_EQ(Apply(editor, basic, editor.ServoForm(0), &outcome), (std::vector<int>{109, 259}));
+    EXPECT_EQ(Apply(editor, basic, editor.ServoForm(0), &outcome),
+              (std::vector<MessageId>{kMsgApply, kMsgNotAppliedToRam}));
     EXPECT_EQ(outcome.result, CpuSettingsEditor::ApplyResult::NotApplied);
     EXPECT_EQ(program.rom.masterClock, 15000u);
     EXPECT_EQ(host.messages().back().icon, MsgIcon::Warning);
@@ -201,7 +214,7 @@ TEST_F(CpuSettingsEditorTest, ServoSwitchKeepsTheOldOutputWhenItsPageFails) {
     page.base = u"70000";
     const auto error = editor.SelectServo(4, page);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, 154);
+    EXPECT_EQ(error->message, kMsgServoBaseRange);
     EXPECT_EQ(editor.selectedServo(), 0);
     EXPECT_EQ(editor.working().servoOutputs[0].base, 22500);
 

@@ -57,7 +57,7 @@ TEST_F(DeviceEditorTest, ListRowsAndButtons) {
     EXPECT_EQ(undefined.typeIndex(), 4);
     host.ClearMessages();
     EXPECT_FALSE(undefined.DetailType());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{208});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgDeviceNotSupported});
     EXPECT_FALSE(undefined.okEnabled());
 
     EXPECT_EQ(MoveDeviceUp(working, 2), 1);
@@ -72,7 +72,7 @@ TEST_F(DeviceEditorTest, RamCheckRefusesTheTenthGyro) {
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(AddThroughDialogs(kDeviceGyro)) << i;
     host.ClearMessages();
     EXPECT_FALSE(AddThroughDialogs(kDeviceGyro));  // 10 x 52 = 520 bytes
-    EXPECT_EQ(host.messageIds(), std::vector<int>{346});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgDeviceRamFull});
     EXPECT_EQ(PresentDeviceCount(working), 9);
 }
 
@@ -98,7 +98,7 @@ TEST_F(DeviceEditorTest, CancelRestoresTheEntryAsOpenedOrLastApplied) {
     ASSERT_FALSE(detail.Commit(f));
     host.ClearMessages();
     EXPECT_TRUE(detail.ApplyToBoard());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{344});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgDeviceAppliedToRam});
     entry.Cancel();
     EXPECT_EQ(working.devices[0].busAddress, 0x92);
     EXPECT_EQ(program.rom.devices[0], working.devices[0]);
@@ -117,38 +117,39 @@ TEST_F(DeviceEditorTest, DetailChecksSelectTheFirstBadField) {
         int channel;
         bool gain;
         std::u16string text;
-        int message;
+        MessageId message;
     };
-    const AnalogCase analogCases[] = {
-        {3, false, u"12a", 175}, {7, true, u"32768", 176}, {0, false, u"-32769", 176}};
+    const AnalogCase analogCases[] = {{3, false, u"12a", kMsgNotANumber},
+                                      {7, true, u"32768", kMsgOutOfRange},
+                                      {0, false, u"-32769", kMsgOutOfRange}};
     for (const AnalogCase& c : analogCases) {
         AnalogForm f = analog.Analog();
         (c.gain ? f.gains : f.offsets)[c.channel] = c.text;
         host.ClearMessages();
         const auto error = analog.Commit(f);
         ASSERT_TRUE(error);
-        EXPECT_EQ(host.messageIds(), std::vector<int>{c.message});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{c.message});
         EXPECT_EQ(error->field,
                   (DeviceField{c.gain ? DeviceField::Gain : DeviceField::Offset, c.channel}));
     }
     AnalogForm noBus = analog.Analog();
     noBus.common.busIndex = -1;
-    EXPECT_EQ(analog.Commit(noBus)->message, 294);
+    EXPECT_EQ(analog.Commit(noBus)->message, kMsgDeviceBusMissing);
 
     working.devices[1] = DefaultDevice(kDeviceLedDriver);
     DeviceDetailEditor led(program, working, 1, kDeviceLedDriver, nullptr);
     struct LedCase {
         int line;
         LedLineForm form;
-        int message;
+        MessageId message;
         DeviceField::Kind kind;
     };
     const LedCase ledCases[] = {
-        {0, {u"b", u"4096", u"0", u"255"}, 337, DeviceField::Base},
-        {1, {u"0", u"40000", u"0", u"255"}, 338, DeviceField::K},
-        {0, {u"0", u"4096", u"0", u"256"}, 339, DeviceField::UpperLimit},
-        {1, {u"0", u"4096", u"-1", u"255"}, 339, DeviceField::LowerLimit},
-        {0, {u"0", u"4096", u"200", u"100"}, 340, DeviceField::LowerLimit},
+        {0, {u"b", u"4096", u"0", u"255"}, kMsgLedNotNumeric, DeviceField::Base},
+        {1, {u"0", u"40000", u"0", u"255"}, kMsgLedRange, DeviceField::K},
+        {0, {u"0", u"4096", u"0", u"256"}, kMsgLedLimitRange, DeviceField::UpperLimit},
+        {1, {u"0", u"4096", u"-1", u"255"}, kMsgLedLimitRange, DeviceField::LowerLimit},
+        {0, {u"0", u"4096", u"200", u"100"}, kMsgLedLimitsReversed, DeviceField::LowerLimit},
     };
     for (const LedCase& c : ledCases) {
         LedForm f = led.Led();
@@ -157,7 +158,7 @@ TEST_F(DeviceEditorTest, DetailChecksSelectTheFirstBadField) {
         host.ClearMessages();
         const auto error = led.Commit(f);
         ASSERT_TRUE(error);
-        EXPECT_EQ(host.messageIds(), std::vector<int>{c.message});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{c.message});
         EXPECT_EQ(error->field, (DeviceField{c.kind, c.line}));
     }
     // Empty fields count as 0; reversed limits pass while the upper one is 0; the formula

@@ -15,7 +15,7 @@ std::vector<uint8_t> Bytes(const DeviceEntry& d) {
 TEST(DeviceTypes, DefaultsGiveTheBoardRecordOfEachType) {
     struct Case {
         uint16_t type;
-        int message;
+        MessageId message;
         uint16_t size;
         uint8_t bus;
         uint8_t status;
@@ -32,11 +32,11 @@ TEST(DeviceTypes, DefaultsGiveTheBoardRecordOfEachType) {
         analog.insert(analog.end(), {0x00, 0x01});
     }
     const Case cases[] = {
-        {kDeviceGyro, 166, 46, 0x90, 128, gyro},
-        {kDeviceLedDriver, 167, 12, 0xC0, 134, {0, 33, 0, 34, 0, 0}},
-        {kDeviceDigitalIo, 326, 14, 0x40, 135, {136, 137, 39, 40, 0, 0, 0xFF, 0xFF}},
-        {kDeviceAnalogIn, 174, 46, 0x92, 138, analog},
-        {0x0300, 336, 6, 0, 0, {}},
+        {kDeviceGyro, kMsgDeviceGyro, 46, 0x90, 128, gyro},
+        {kDeviceLedDriver, kMsgDeviceLed, 12, 0xC0, 134, {0, 33, 0, 34, 0, 0}},
+        {kDeviceDigitalIo, kMsgDeviceDigital, 14, 0x40, 135, {136, 137, 39, 40, 0, 0, 0xFF, 0xFF}},
+        {kDeviceAnalogIn, kMsgDeviceAnalog, 46, 0x92, 138, analog},
+        {0x0300, kMsgUndefinedDevice, 6, 0, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

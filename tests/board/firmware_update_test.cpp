@@ -51,7 +51,8 @@ TEST_F(FirmwareTest, UpdateRestartsTheBoardAndWritesTheRomAgain) {
     const fs::path file = MakeImage(0x0280, 42, 3000);
     host.Answer(MsgAnswer::Yes);
     ASSERT_EQ(FirmwareUpdateCommand(program, file), 1);
-    ASSERT_EQ(host.messageIds(), (std::vector<int>{331, 332, 263}));
+    ASSERT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgFirmwareQuestion, kMsgFirmwareDone, kMsgRomWriteDone}));
     EXPECT_EQ(host.messages()[0].text,
               u"現在CPUボードのファームウェアのバージョンはver 1.000 (1)です。\r\n"
               u"CPUボードのファームウェアを書き換えますか？");
@@ -76,12 +77,13 @@ TEST_F(FirmwareTest, DamagedImageBringsTheOldFirmwareBack) {
     bool keptOld = false;
     EXPECT_EQ(RunFirmwareUpdate(program, file, &keptOld), 1);
     EXPECT_TRUE(keptOld);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{331});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgFirmwareQuestion});
     EXPECT_EQ(vb->Firmware().version, 0x0100);
 
     host.ClearMessages();
     EXPECT_EQ(FirmwareUpdateCommand(program, file), 0);
-    ASSERT_EQ(host.messageIds(), (std::vector<int>{331, 263, kMsgFirmwareKeptOld}));
+    ASSERT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgFirmwareQuestion, kMsgRomWriteDone,
+                                                         kMsgFirmwareKeptOld}));
     EXPECT_EQ(host.messages()[2].icon, MsgIcon::Error);
     EXPECT_NE(host.messages()[2].text.find(u"ver 1.000 (1)"), std::u16string::npos);
     EXPECT_EQ(PeekU32(0), 0x100u);  // the settings area is back
@@ -111,7 +113,8 @@ protected:
 TEST_F(FirmwareAtOnceTest, BoardAnsweringAtOnceIsAFailure) {
     host.Answer(MsgAnswer::Yes);
     EXPECT_EQ(FirmwareUpdateCommand(program, MakeImage(0x0200, 2, 64)), 0);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{331, 330}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgFirmwareQuestion, kMsgFirmwareFailed}));
     EXPECT_EQ(host.messages()[1].icon, MsgIcon::Error);
 }
 
@@ -122,13 +125,13 @@ TEST_F(FirmwareTest, NothingIsErasedWithoutAUsableImage) {
     struct Case {
         MsgAnswer answer;
         std::optional<fs::path> chosen;  // what the open dialog gives
-        std::vector<int> messages;
+        std::vector<MessageId> messages;
     };
     const Case cases[] = {
-        {MsgAnswer::No, std::nullopt, {331}},
-        {MsgAnswer::Yes, std::nullopt, {331}},
-        {MsgAnswer::Yes, dir / "absent.bin", {331, 328}},
-        {MsgAnswer::Yes, dir / "empty.bin", {331, 328}},
+        {MsgAnswer::No, std::nullopt, {kMsgFirmwareQuestion}},
+        {MsgAnswer::Yes, std::nullopt, {kMsgFirmwareQuestion}},
+        {MsgAnswer::Yes, dir / "absent.bin", {kMsgFirmwareQuestion, kMsgFirmwareNotOpened}},
+        {MsgAnswer::Yes, dir / "empty.bin", {kMsgFirmwareQuestion, kMsgFirmwareNotOpened}},
     };
     for (const Case& c : cases) {
         host.ClearMessages();
@@ -173,7 +176,7 @@ TEST_F(FirmwareTest, CancelSkipsTheRestartSilently) {
     cancelling.writerRunning = &other.board.writerRunning;
     cancelling.Answer(MsgAnswer::Yes);
     EXPECT_EQ(FirmwareUpdateCommand(other, MakeImage(0x0200, 9, 40000)), 0);
-    EXPECT_EQ(cancelling.messageIds(), std::vector<int>{331});
+    EXPECT_EQ(cancelling.messageIds(), std::vector<MessageId>{kMsgFirmwareQuestion});
     EXPECT_TRUE(vb->Running().present);
     EXPECT_EQ(vb->Firmware().version, 0x0100);
     EXPECT_EQ(PeekU32(0x10000), 0xFFFFFFFFu);  // nothing was programmed

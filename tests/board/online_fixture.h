@@ -37,9 +37,9 @@ public:
         std::lock_guard lock(ui_);
         work();
     }
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override {
-        std::function<void(int)> hook;
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override {
+        std::function<void(MessageId)> hook;
         {
             std::lock_guard lock(ui_);
             hook = onMessage;
@@ -74,7 +74,7 @@ public:
     }
 
     // Called (outside the lock) before a message box is answered, with its id.
-    std::function<void(int)> onMessage;
+    std::function<void(MessageId)> onMessage;
     // Called under the lock whenever the motion area is redrawn (after SelectPose).
     std::function<void()> onMotionRedraw;
     int statusWindowsShown = 0;

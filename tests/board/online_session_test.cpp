@@ -90,7 +90,7 @@ TEST_F(OnlineTest, ABoardSilentAfterTheGreetingFailsTheConnection) {
     vb->SetFaults(faults);
     Connect(program);
     EXPECT_TRUE(WaitFor([&] { return !program.online.worker().running(); }));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgConnectFailed});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgConnectFailed});
     EXPECT_FALSE(program.board.connection.Online());
     EXPECT_EQ(program.rom.batteryAlarm, 1234);
     vb->SetFaults({});
@@ -122,7 +122,7 @@ TEST_F(OnlineTest, NameMismatchAsksAndFollowsTheAnswer) {
             return !host.messages().empty() && (c.staysOnline ? program.board.connection.Online()
                                                               : !program.online.worker().running());
         }));
-        EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgNameMismatch});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNameMismatch});
         EXPECT_EQ(program.board.connection.Online(), c.staysOnline);
         EXPECT_EQ(program.rom.batteryShutdown, 5500);  // the board's settings, whatever the answer
         host.OnUi([&] {
@@ -258,7 +258,7 @@ TEST_F(OnlineTest, LinkFailureOffersToReconnect) {
         for (MsgAnswer a : c.answers) host.Answer(a);
         std::atomic<int> prompts{0};
         host.OnUi([&] {
-            host.onMessage = [&](int id) {
+            host.onMessage = [&](MessageId id) {
                 if (id == kMsgCommFailed && ++prompts == c.plugBackAtPrompt) vb->SetPlugged(true);
             };
         });
@@ -268,7 +268,7 @@ TEST_F(OnlineTest, LinkFailureOffersToReconnect) {
                    (c.staysOnline ? !program.board.commError.load()
                                   : !program.online.worker().running());
         }));
-        EXPECT_EQ(host.messageIds(), std::vector<int>(c.answers.size(), kMsgCommFailed));
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>(c.answers.size(), kMsgCommFailed));
         EXPECT_EQ(program.board.connection.Online(), c.staysOnline);
         if (c.staysOnline) {
             // The robot follows the pose area again.

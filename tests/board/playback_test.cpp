@@ -144,7 +144,7 @@ TEST_F(PlaybackTest, MotionThatMayLoopForeverAsksFirst) {
     GoOnlineIdle();
     host.Answer(MsgAnswer::No);
     Play(3);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgMayLoopForever});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgMayLoopForever});
     EXPECT_FALSE(program.playback.playActive.load());
     EXPECT_FALSE(program.playback.worker().running());
 
@@ -173,7 +173,7 @@ TEST_F(PlaybackTest, MotionsThatCannotBePlayedStartNothing) {
     });
     GoOnlineIdle();
     Play(0);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgJumpTooFar});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgJumpTooFar});
     EXPECT_FALSE(program.playback.playActive.load());
     EXPECT_FALSE(host.playbackLocked);
     EXPECT_TRUE(vb->Running().motionsStarted.empty());

@@ -235,7 +235,10 @@ protected:
 
 TEST_F(RomWriteProject, LaysOutTheSettingsAreaFieldByField) {
     ASSERT_EQ(result, 1);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{300, 223, 270, 224, 321, 225, 263}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgOtherRobotName, kMsgMotionNotFound, kMsgScriptNotOpened,
+                                      kMsgScriptUnsupported, kMsgUnsupportedVoice,
+                                      kMsgRomVoiceMissing, kMsgRomWriteDone}));
     EXPECT_EQ(
         host.messages()[1].text,
         u"「demo_b.rsc」に含まれる\r\n'motion\\missing.txt'\r\nこのモーションファイルが見つかり"
@@ -466,7 +469,7 @@ TEST_F(RomWriterTest, OverflowsAt0x10000) {
     RomWriteRequest request;
     request.writeSettings = request.writeMotions = true;
     EXPECT_EQ(RunRomWrite(program, request), 0);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{348, 268}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgRomOverflow, kMsgRomWriteAborted}));
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Error);
     EXPECT_EQ(Rom(0, 0x10000), before);
     EXPECT_FALSE(fs::exists(project / "tavo_rom.ini"));
@@ -504,17 +507,24 @@ TEST_F(RomWriterTest, BadScriptsMapsAndMotionsAreReportedAndLeftOut) {
     struct Case {
         int kind;
         std::u16string path;
-        std::vector<int> messages;
+        std::vector<MessageId> messages;
         uint8_t kindByte;
     };
     const Case cases[] = {
-        {kScriptAutoDemo, u"absent.rsc", {270}, 0},
-        {kScriptOperationMap, u"good.rsc", {224}, 0},  // a script where a map should be
-        {kScriptAutoDemo, u"nokind.rsc", {224}, 0},
-        {kScriptAutoDemo, u"huge.rsc", {270}, 0},
-        {5, u"good.rsc", {224}, 0},  // a kind the table cannot have
+        {kScriptAutoDemo, u"absent.rsc", {kMsgScriptNotOpened}, 0},
+        {kScriptOperationMap,
+         u"good.rsc",
+         {kMsgScriptUnsupported},
+         0},  // a script where a map should be
+        {kScriptAutoDemo, u"nokind.rsc", {kMsgScriptUnsupported}, 0},
+        {kScriptAutoDemo, u"huge.rsc", {kMsgScriptNotOpened}, 0},
+        {5, u"good.rsc", {kMsgScriptUnsupported}, 0},  // a kind the table cannot have
         {kScriptAutoDemo, u"cut.rsc", {}, 2},
-        {kScriptAutoDemo, u"motions.rsc", {69, 223, 134, 223, 223}, 2},
+        {kScriptAutoDemo,
+         u"motions.rsc",
+         {kMsgNoFormat, kMsgMotionNotFound, kMsgMotionUnsupported, kMsgMotionNotFound,
+          kMsgMotionNotFound},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.path));
@@ -559,14 +569,14 @@ TEST_F(RomWriterTest, VoiceAreaBoundaries) {
     EXPECT_TRUE(
         std::all_of(area.begin() + 4, area.begin() + 1028, [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(area.begin() + 1028, area.end(), [](uint8_t b) { return b == 0xFF; }));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{263});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgRomWriteDone});
 
     // One voice grown to 359,419 bytes makes a block of 360,447: written whole.
     MakeWav(u"voice\\long.wav", 359419);
     program.modeVoice.voices[200] = {u"voice\\long.wav", 1};
     host.ClearMessages();
     ASSERT_EQ(RunRomWrite(program, voicesOnly), 1);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{263});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgRomWriteDone});
     area = Rom(0x10000, 1028);
     EXPECT_EQ(U32(area, 4 + 4 * 200), 0x10000u + 1028);
     const std::string wav = test::ReadBytes(File(u"voice\\long.wav"));
@@ -580,7 +590,7 @@ TEST_F(RomWriterTest, VoiceAreaBoundaries) {
     host.ClearMessages();
     const std::vector<uint8_t> before = Rom(0x10000, 0x1000);
     EXPECT_EQ(RunRomWrite(program, voicesOnly), 0);
-    ASSERT_EQ(host.messageIds(), (std::vector<int>{265, 263}));
+    ASSERT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgRomVoicesTooLarge, kMsgRomWriteDone}));
     EXPECT_EQ(
         host.messages()[0].text,
         u"指定された音声ファイルの合計サイズが大きすぎます。\r\n音声データの書き込みは行ないません"
@@ -595,9 +605,9 @@ TEST_F(RomWriterTest, VoiceAreaBoundaries) {
 TEST_F(RomWriterTest, RefusedStartWritesNothing) {
     struct Case {
         bool plugged;
-        std::vector<int> messages;
+        std::vector<MessageId> messages;
     };
-    for (const Case& c : {Case{false, {274}}, Case{true, {300}}}) {
+    for (const Case& c : {Case{false, {kMsgBoardNotFound}}, Case{true, {kMsgOtherRobotName}}}) {
         host.ClearMessages();
         vb->SetPlugged(c.plugged);
         host.Answer(MsgAnswer::No);
@@ -623,7 +633,8 @@ TEST_F(RomWriterTest, SettingsFileOutsideTheProjectIsWrittenOnlyWhenTheUserAgree
         host.ClearMessages();
         host.Answer(answer);
         EXPECT_EQ(RunRomWrite(program, request), 1);
-        ASSERT_EQ(host.messageIds(), (std::vector<int>{kMsgWriteOutsideProject, 263}));
+        ASSERT_EQ(host.messageIds(),
+                  (std::vector<MessageId>{kMsgWriteOutsideProject, kMsgRomWriteDone}));
         EXPECT_NE(host.messages()[0].text.find(PathToText(outside.lexically_normal())),
                   std::u16string::npos);
         EXPECT_EQ(fs::exists(outside), answer == MsgAnswer::Yes);
@@ -632,7 +643,7 @@ TEST_F(RomWriterTest, SettingsFileOutsideTheProjectIsWrittenOnlyWhenTheUserAgree
     program.project.romSettingsFile = u"sub\\..\\tavo_rom.ini";
     host.ClearMessages();
     EXPECT_EQ(RunRomWrite(program, request), 1);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{263});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgRomWriteDone});
     EXPECT_TRUE(fs::exists(project / "tavo_rom.ini"));
 }
 
@@ -649,7 +660,7 @@ TEST_F(RomWriterTest, SettingsOnlyFromAFileBootsTheBoardWithThem) {
     const int written =
         RunRomWrite(program, BoardInitialisationRequest(dir / "new" / "tavo_rom.ini", u"NewBot"));
     ASSERT_EQ(written, 1);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{263});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgRomWriteDone});
     EXPECT_EQ(program.rom.masterClock, 2500u);
     EXPECT_EQ(PeekU32(0x140), 0u);
     vb->Reset();
@@ -669,14 +680,14 @@ public:
         if (text == at && action) action();
     }
     bool ProgressCancelled() override { return cancel.load(); }
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override {
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override {
         if (onMessage) onMessage(id);
         return ScriptedHost::ShowMessageBox(id, text, icon, buttons, owner);
     }
     std::u16string at;
     std::function<void()> action;
-    std::function<void(int id)> onMessage;
+    std::function<void(MessageId id)> onMessage;
     std::atomic<bool> cancel{false};
 };
 
@@ -696,7 +707,7 @@ protected:
     }
     // Pressing "中止" when `text` shows; the worker goes on once `handled` says the dialog
     // has acted on it.
-    void CancelAt(int text, std::function<bool()> handled) {
+    void CancelAt(MessageId text, std::function<bool()> handled) {
         hook.at = std::u16string(other.ResString(text));
         hook.action = [this, handled] {
             hook.cancel = true;
@@ -710,20 +721,20 @@ protected:
 };
 
 TEST_F(RomWriterHookTest, CancelWhileStartingEndsAtOnceWithoutWriting) {
-    CancelAt(301, [this] { return !hook.messageIds().empty(); });
+    CancelAt(kMsgReadingBoard, [this] { return !hook.messageIds().empty(); });
     EXPECT_EQ(RunRomWrite(other, request), 0);
-    EXPECT_EQ(hook.messageIds(), std::vector<int>{355});
+    EXPECT_EQ(hook.messageIds(), std::vector<MessageId>{kMsgStartTimedOut});
     EXPECT_EQ(hook.messages()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);
     EXPECT_FALSE(other.board.linkBusy.test());
 }
 
 TEST_F(RomWriterHookTest, CancelWhileErasingBreaksOffAndSavesNothing) {
-    CancelAt(227, [this] { return !other.board.writerRunning.load(); });
+    CancelAt(kMsgErasingRom, [this] { return !other.board.writerRunning.load(); });
     const RomWriteOutcome outcome = RunRomWriteWithOutcome(other, request);
     EXPECT_EQ(outcome.result, 0);
     EXPECT_TRUE(outcome.cancelled);
-    EXPECT_EQ(hook.messageIds(), std::vector<int>{268});
+    EXPECT_EQ(hook.messageIds(), std::vector<MessageId>{kMsgRomWriteAborted});
     EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);
     EXPECT_FALSE(fs::exists(project / "tavo_rom.ini"));
     EXPECT_FALSE(other.board.writerRunning.load());
@@ -734,13 +745,13 @@ TEST_F(RomWriterHookTest, CancelWhileErasingBreaksOffAndSavesNothing) {
 // the write counts, but message 268 asks for it to be done again.
 TEST_F(RomWriterHookTest, FailedFlashStepStillSavesAndEndsWith268) {
     other.board.flashStateLimit = 100ms;
-    hook.at = std::u16string(other.ResString(220));
+    hook.at = std::u16string(other.ResString(kMsgWritingSwitches));
     hook.action = [this] {
         vboard::FaultConfig faults;
         faults.dropChance = 1.0;  // silent from the first page's flash-state clear...
         vb->SetFaults(faults);
     };
-    hook.onMessage = [this](int id) {
+    hook.onMessage = [this](MessageId id) {
         if (id == kMsgClearFlashState) vb->SetFaults({});  // ...until that step has failed
     };
     request.writeVoices = true;
@@ -749,7 +760,8 @@ TEST_F(RomWriterHookTest, FailedFlashStepStillSavesAndEndsWith268) {
     // ...and callers that must not report it as done learn that it was not.
     EXPECT_TRUE(outcome.stepFailed);
     EXPECT_FALSE(outcome.cancelled);
-    EXPECT_EQ(hook.messageIds(), (std::vector<int>{291, 268}));
+    EXPECT_EQ(hook.messageIds(),
+              (std::vector<MessageId>{kMsgClearFlashState, kMsgRomWriteAborted}));
     EXPECT_EQ(hook.messages()[0].text, u"Error(Clear flash state)");
     EXPECT_EQ(PeekU32(0), 0xFFFFFFFFu);  // no page of the settings area was programmed
     EXPECT_EQ(PeekU32(0x10000), 256u);   // the voices were
@@ -766,7 +778,7 @@ TEST_F(RomWriterTest, ReadBackCatchesADeadFlashCell) {
     RomWriteRequest request;
     request.writeSettings = request.writeMotions = true;
     RunRomWrite(program, request);
-    ASSERT_EQ(host.messageIds(), (std::vector<int>{1000, 268}));
+    ASSERT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgVerifyDiffers, kMsgRomWriteAborted}));
     const std::u16string text = host.messages()[0].text;
     EXPECT_NE(text.find(u"0x000001"), std::u16string::npos) << ToUtf8(text);
     EXPECT_NE(text.find(u": 1"), std::u16string::npos) << ToUtf8(text);
@@ -775,7 +787,7 @@ TEST_F(RomWriterTest, ReadBackCatchesADeadFlashCell) {
     host.ClearMessages();
     vb->SetFaults({});
     RunRomWrite(program, request);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{263}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgRomWriteDone}));
 }
 
 // The mode-switch dialog's comparison: nothing differs right after a write; a changed loop
@@ -792,13 +804,13 @@ TEST_F(RomWriterTest, CompareTellsWhatAWriteWouldChange) {
     host.ClearMessages();
 
     EXPECT_TRUE(CompareRomWithBoard(program));
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{1003}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgCompareSame}));
 
     host.ClearMessages();
     script.entries[0].loops = 3;
     WriteScript(u"demo.rsc", script);
     EXPECT_TRUE(CompareRomWithBoard(program));
-    ASSERT_EQ(host.messageIds(), (std::vector<int>{1002}));
+    ASSERT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgCompareDiffers}));
     EXPECT_NE(host.messages()[0].text.find(u"mode switch 0"), std::u16string::npos);
 
     host.ClearMessages();
@@ -806,7 +818,7 @@ TEST_F(RomWriterTest, CompareTellsWhatAWriteWouldChange) {
     WriteScript(u"demo.rsc", script);
     WriteMotion(u"motion\\a.txt", Sequential(3, 200));
     EXPECT_TRUE(CompareRomWithBoard(program));
-    ASSERT_EQ(host.messageIds(), (std::vector<int>{1002}));
+    ASSERT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgCompareDiffers}));
     const std::u16string text = host.messages()[0].text;
     EXPECT_NE(text.find(u"motion motion\\a.txt"), std::u16string::npos) << ToUtf8(text);
     EXPECT_EQ(text.find(u"\nmode switch"), std::u16string::npos) << ToUtf8(text);

@@ -77,8 +77,9 @@ TEST_F(ServoCorrectionTest, PresentPostureBecomesTheReferencePose) {
     ASSERT_TRUE(ToggleServoPower(program));
     host.Answer(MsgAnswer::Yes);
     host.OnUi([&] { CorrectServoPositions(program); });
-    EXPECT_EQ(host.messageIds(),
-              (std::vector<int>{kMsgConfirmCorrection, kMsgServosOffForSafety, kMsgAppliedToRam}));
+    EXPECT_EQ(
+        host.messageIds(),
+        (std::vector<MessageId>{kMsgConfirmCorrection, kMsgServosOffForSafety, kMsgAppliedToRam}));
     // The board's default outputs: variable k, base 22,500, PWM coefficient 18,000.
     for (int k = 0; k < 30; ++k) EXPECT_EQ(program.rom.servoOutputs[k].base, 23049) << k;
     auto record = vb->Peek(ServoRecordAddress(7), 16);
@@ -91,20 +92,20 @@ TEST_F(ServoCorrectionTest, PresentPostureBecomesTheReferencePose) {
 
 TEST_F(ServoCorrectionTest, RefusesOfflineWithoutReferencePoseOrWhenDeclined) {
     host.OnUi([&] { CorrectServoPositions(program); });
-    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgNotOnline});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNotOnline});
 
     OnlineAt(500);
     program.referencePoses.entries[0].inUse = false;
     host.ClearMessages();
     host.OnUi([&] { CorrectServoPositions(program); });
-    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgNoReferencePose});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoReferencePose});
 
     program.referencePoses.entries[0].inUse = true;
     host.ClearMessages();
     const RomSettings before = program.rom;
     host.Answer(MsgAnswer::No);
     host.OnUi([&] { CorrectServoPositions(program); });
-    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgConfirmCorrection});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgConfirmCorrection});
     EXPECT_EQ(program.rom, before);
 }
 

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(ShippedModes, WriteGoesThroughAndSavesTheShippedFilesUnchanged) {
     ASSERT_EQ(written, 1);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{300, 263}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgOtherRobotName, kMsgRomWriteDone}));
     EXPECT_EQ(motionAt.size(), 6u);
     // The shipped settings and table are what the program itself writes.
     for (const char* file : {"tavo_rom.ini", "tavo_map.ini"}) {

@@ -129,7 +129,7 @@ TEST(OpenStatusWindow, OnlyWhileOnlineAndOnlyOne) {
     test::TempDir dir;
     Program program(host, dir.path());
     EXPECT_FALSE(OpenStatusWindow(program));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{kMsgNotOnline});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNotOnline});
     EXPECT_EQ(host.shown, 0);
 
     ASSERT_TRUE(test::StepOnline(program.board.connection));

@@ -1,10 +1,10 @@
 // The motion commands: split, duplicate, delete, the pose clipboard, sequential and loop
 // links, and the override reflection.
-#include "editing/editing_state.h"
 #include "editing/motion_edit.h"
 
 #include <gtest/gtest.h>
 
+#include "editing/editing_state.h"
 #include "editing_fixture.h"
 
 namespace pelvano::test {
@@ -215,12 +215,13 @@ TEST_F(MotionEdit, DeletingOrCuttingEveryPoseIsRefusedButCutStillCopies) {
     BuildPlain(3);
     Select({0, 2});
     DeleteSelectedPoses(program);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{10}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgCannotDeleteAll}));
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Warning);
     EXPECT_TRUE(SelectedNumbers().empty());
     Select({0, 1, 2});
     CutSelectedPoses(program);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{10, 10}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgCannotDeleteAll, kMsgCannotDeleteAll}));
     EXPECT_EQ(Tags(), (std::vector<int>{100, 101, 102}));
     EXPECT_EQ(program.editing.clipboard.nodes.size(), 3u);
     EXPECT_FALSE(CanUndo(program));

@@ -1,10 +1,10 @@
 // Aligning to a reference pose and the rules of the reference-pose dialog.
-#include "editing/editing_state.h"
 #include "editing/reference_pose_editor.h"
 
 #include <gtest/gtest.h>
 
 #include "base/reference_pose_file.h"
+#include "editing/editing_state.h"
 #include "editing_fixture.h"
 #include "support/temp_dir.h"
 
@@ -89,7 +89,7 @@ TEST_F(ReferencePoses, RegisterRefusesAnEmptyNameAndThe37thPose) {
     EXPECT_FALSE(editor.Register(program, u"", 0));
     for (int i = 3; i < kReferencePoseCount; ++i) ASSERT_TRUE(editor.Register(program, u"n", 0));
     EXPECT_FALSE(editor.Register(program, u"one too many", 0));
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{142, 143}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgEnterName, kMsgListFull}));
     EXPECT_EQ(host.messages()[1].icon, MsgIcon::Warning);
     EXPECT_EQ(editor.working().countInUse(), kReferencePoseCount);
 }
@@ -104,7 +104,7 @@ TEST_F(ReferencePoses, ReplaceAsksAndKeepsTheName) {
     EXPECT_TRUE(editor.Replace(program, 1));
     EXPECT_EQ(editor.working().entries[1].name, u"poseB");
     EXPECT_EQ(editor.working().entries[1].values[63], 64);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{260, 260}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgReplace, kMsgReplace}));
 }
 
 TEST_F(ReferencePoses, CloseWithoutApplyChangesNothing) {
@@ -127,7 +127,7 @@ TEST_F(ReferencePoses, ApplyAsksThenReplacesTheListAndWritesTheFile) {
     EXPECT_EQ(program.referencePoses.countInUse(), 3);
     host.Answer(MsgAnswer::Yes);
     EXPECT_EQ(editor.Apply(program), ReferencePoseEditor::ApplyResult::Applied);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{109, 109}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgApply, kMsgApply}));
     ReferencePoseList reread;
     ASSERT_TRUE(ReadReferencePoses(dir / "tavo_defpos.ini", reread));
     EXPECT_EQ(Names(reread), (std::vector<std::u16string>{u"poseA", u"poseB", u"poseC", u"new"}));
@@ -169,7 +169,7 @@ TEST_F(ReferencePoses, ApplyReportsAFileThatCannotBeWritten) {
     ReferencePoseEditor editor(program.referencePoses);
     host.Answer(MsgAnswer::Yes);
     EXPECT_EQ(editor.Apply(program), ReferencePoseEditor::ApplyResult::WriteFailed);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{109, 901}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgApply, kMsgSaveFailed}));
 }
 
 }  // namespace

@@ -137,7 +137,8 @@ TEST_F(AutoDemoEditorTest, SavingWithoutStartupMotionAsksAndWritesAnEmptyPath) {
     host.Answer(MsgAnswer::Yes);
     host.Answer(MsgAnswer::Yes);
     ASSERT_TRUE(editor.Save());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{203, 298, 203, 298}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgSaveQuestion, kMsgNoStartupMotion,
+                                                         kMsgSaveQuestion, kMsgNoStartupMotion}));
     EXPECT_EQ(host.messages()[1].icon, MsgIcon::Warning);
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Question);
     EXPECT_EQ(ReadBytes(dir / "demo.rsc"),
@@ -166,7 +167,7 @@ TEST_F(AutoDemoEditorTest, AnExistingFileIsReplacedOnlyAfterMessage202) {
     host.Answer(MsgAnswer::Yes);
     host.Answer(MsgAnswer::Yes);
     ASSERT_TRUE(editor.Save());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{203, 202}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgSaveQuestion, kMsgReplaceFile}));
     EXPECT_EQ(editor.fileName(), u".\\demo.rsc");
     EXPECT_FALSE(host.fileRequests.back().confirmOverwrite);
     AutoDemoScript read;
@@ -204,7 +205,8 @@ TEST_F(AutoDemoEditorTest, AStoredNameOutsideTheProjectIsWrittenOnlyAfterAsking)
         host.Answer(MsgAnswer::Yes);  // 202: it exists
         host.Answer(MsgAnswer::No);   // 980
         EXPECT_FALSE(editor.Save());
-        ASSERT_EQ(host.messageIds(), (std::vector<int>{203, 202, kMsgWriteOutsideProject}));
+        ASSERT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgSaveQuestion, kMsgReplaceFile,
+                                                             kMsgWriteOutsideProject}));
         EXPECT_EQ(host.messages()[2].icon, MsgIcon::Warning);
         EXPECT_NE(host.messages()[2].text.find(FromUtf8(c.named.string())), std::u16string::npos)
             << ToUtf8(host.messages()[2].text);
@@ -226,7 +228,7 @@ TEST_F(AutoDemoEditorTest, AStoredNameOutsideTheProjectIsWrittenOnlyAfterAsking)
     editor.SetMemo(u"again");
     host.ChooseFile(dir / "chosen.rsc");
     ASSERT_TRUE(editor.BrowseAndSave());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{203});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgSaveQuestion});
     EXPECT_TRUE(fs::exists(dir / "chosen.rsc"));
 }
 
@@ -269,7 +271,7 @@ TEST_F(AutoDemoEditorTest, AFailedWriteIsReportedAndKeepsTheEdits) {
     editor.SetMemo(u"edited");
     host.defaultAnswer = MsgAnswer::Yes;
     EXPECT_FALSE(editor.Save());
-    EXPECT_EQ(host.messages().back().id, 901);
+    EXPECT_EQ(host.messages().back().id, kMsgSaveFailed);
     EXPECT_EQ(host.messages().back().text,
               u"ファイルの保存に失敗しました。\r\nno folder\\demo.rsc");
     EXPECT_TRUE(editor.modified());
@@ -287,7 +289,7 @@ TEST_F(AutoDemoEditorTest, OpeningAnotherScriptAsksFirstWhenModified) {
 
     host.Answer(MsgAnswer::No);
     EXPECT_FALSE(editor.Open());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{204});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgDiscardAndOpen});
     EXPECT_TRUE(host.fileRequests.empty());
 
     host.Answer(MsgAnswer::Yes);

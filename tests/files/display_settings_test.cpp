@@ -191,25 +191,29 @@ TEST_F(DisplaySettingsTest, MissingSkinsAreReported) {
     struct Case {
         std::string name;
         std::string skins;
-        std::vector<int> ids;
+        std::vector<MessageId> ids;
     };
     const Case cases[] = {
-        {"eleven lines", SkinLines({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), {14, 296}},
+        {"eleven lines",
+         SkinLines({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+         {kMsgSkinsMissing, kMsgSomeSkinsMissing}},
         {"one file missing",
          SkinLines({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) +
              "_SKINDATA_FILEPATH:[11]-[1]-[[skin\\gone.bmp]]\n",
-         {132, 14, 296}},
+         {kMsgSkinLoadFailed, kMsgSkinsMissing, kMsgSomeSkinsMissing}},
         // Twelve successful loads, but kind 0 twice and kind 11 never: still too few skins.
-        {"a kind twice", SkinLines({0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), {14, 296}},
+        {"a kind twice",
+         SkinLines({0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+         {kMsgSkinsMissing, kMsgSomeSkinsMissing}},
         // A failed line replaced by a good one later: every slot filled, a warning only.
         {"failed then fixed",
          "_SKINDATA_FILEPATH:[4]-[1]-[[skin\\gone.bmp]]\n" + SkinLines(AllKinds()),
-         {132, 296}},
+         {kMsgSkinLoadFailed, kMsgSomeSkinsMissing}},
         {"kinds out of range ignored",
          SkinLines(AllKinds()) + "_SKINDATA_FILEPATH:[12]-[1]-[[skin\\gone.bmp]]\n"
                                  "_SKINDATA_FILEPATH:[-1]-[1]-[[skin\\gone.bmp]]\n",
          {}},
-        {"empty file", "", {14, 296}},
+        {"empty file", "", {kMsgSkinsMissing, kMsgSomeSkinsMissing}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,15 +243,16 @@ TEST_F(DisplaySettingsTest, SkinsFailCleanlyWithoutADecoderOrWithABrokenOne) {
     WriteBytes(projectDir() / "skin" / "3.bmp", "LIE 5000 5000");
     WriteSettings(lines);
     ASSERT_TRUE(ReadDisplaySettings(program));
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{132, 14, 296}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgSkinLoadFailed, kMsgSkinsMissing, kMsgSomeSkinsMissing}));
     EXPECT_FALSE(program.skins.slot(3).image);
 
     host.ClearMessages();
     program.skins.SetDecoder(nullptr);
     ASSERT_TRUE(ReadDisplaySettings(program));
-    std::vector<int> expected(kSkinCount, 132);
-    expected.push_back(14);
-    expected.push_back(296);
+    std::vector<MessageId> expected(kSkinCount, kMsgSkinLoadFailed);
+    expected.push_back(kMsgSkinsMissing);
+    expected.push_back(kMsgSomeSkinsMissing);
     EXPECT_EQ(host.messageIds(), expected);
     EXPECT_EQ(program.skins.LoadedCount(), 0);
 }

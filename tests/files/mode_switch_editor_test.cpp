@@ -1,10 +1,10 @@
 // The mode-switch and voice dialog's rules: the live and committed tables, the buttons of
 // both lists, the write with its three overwrite modes, and closing.
-#include "editing/editing_state.h"
 #include "files/mode_switch_editor.h"
 
 #include <gtest/gtest.h>
 
+#include "editing/editing_state.h"
 #include "editor_host.h"
 #include "files/voice_file.h"
 
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(ModeSwitchEditorTest, OpeningChecksTheVoicesAndClosingRestoresTheTable) {
     ModeSwitchEditor editor(program, actions);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{323});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgVoiceNotOpened});
     EXPECT_EQ(editor.live().voices[2].path, u"");
     EXPECT_EQ(editor.voiceTotal(), 300000);
     EXPECT_EQ(editor.VoiceRows()[1].size, u"200000 byte");
@@ -95,7 +95,7 @@ TEST_F(ModeSwitchEditorTest, OpeningChecksTheVoicesAndClosingRestoresTheTable) {
     EXPECT_EQ(editor.live().modeSwitches[0].path, u"");  // still open, still edited
     host.Answer(MsgAnswer::Yes);
     EXPECT_TRUE(editor.Close());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{320, 320}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgBothChanged, kMsgBothChanged}));
     // Even the voice the check cleared is back.
     EXPECT_TRUE(SameTable(program.modeVoice, original));
 }
@@ -103,10 +103,12 @@ TEST_F(ModeSwitchEditorTest, OpeningChecksTheVoicesAndClosingRestoresTheTable) {
 TEST_F(ModeSwitchEditorTest, CloseAsksTheQuestionOfWhatChanged) {
     struct Case {
         bool switches, voices;
-        std::vector<int> asked;
+        std::vector<MessageId> asked;
     };
-    const Case cases[] = {
-        {false, false, {}}, {true, false, {318}}, {false, true, {319}}, {true, true, {320}}};
+    const Case cases[] = {{false, false, {}},
+                          {true, false, {kMsgSwitchesChanged}},
+                          {false, true, {kMsgVoicesChanged}},
+                          {true, true, {kMsgBothChanged}}};
     for (const Case& c : cases) {
         program.modeVoice = original;
         ModeSwitchEditor editor(program, actions);
@@ -132,7 +134,7 @@ TEST_F(ModeSwitchEditorTest, WritingModeSwitchesOnlyKeepsThemAndDropsTheVoiceEdi
 
     host.Answer(MsgAnswer::Yes);
     ASSERT_TRUE(editor.Write());
-    EXPECT_EQ(host.messages()[0].id, 7);
+    EXPECT_EQ(host.messages()[0].id, kMsgWriteQuestion);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].writeSettings);
     EXPECT_TRUE(requests[0].writeMotions);
@@ -149,7 +151,7 @@ TEST_F(ModeSwitchEditorTest, WritingModeSwitchesOnlyKeepsThemAndDropsTheVoiceEdi
     host.ClearMessages();
     host.Answer(MsgAnswer::Yes);
     ASSERT_TRUE(editor.Close());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{319});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgVoicesChanged});
     EXPECT_EQ(program.modeVoice.modeSwitches[1].path, u"demo.rsc");
     EXPECT_EQ(program.modeVoice.modeSwitches[2].path, u"map.rsc");
     EXPECT_EQ(program.modeVoice.voices[0].path, u"a.wav");
@@ -167,7 +169,8 @@ TEST_F(ModeSwitchEditorTest, TooManyVoiceBytesStopTheWriteWithMessage322) {
         host.Answer(MsgAnswer::Yes);
         EXPECT_FALSE(editor.Write());
         EXPECT_TRUE(requests.empty());
-        ASSERT_EQ(host.messageIds(), (std::vector<int>{7, 322}));
+        ASSERT_EQ(host.messageIds(),
+                  (std::vector<MessageId>{kMsgWriteQuestion, kMsgVoicesTooLarge}));
         EXPECT_EQ(host.messages()[1].text,
                   u"指定された音声ファイルの合計サイズが大きすぎます。\r\nファイルの合計サイズ\t359"
                   u"424byte\r\n"
@@ -178,7 +181,7 @@ TEST_F(ModeSwitchEditorTest, TooManyVoiceBytesStopTheWriteWithMessage322) {
         host.ClearMessages();
         host.Answer(MsgAnswer::Yes);
         ASSERT_TRUE(editor.Close());
-        EXPECT_EQ(host.messageIds(), std::vector<int>{320});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgBothChanged});
     }
 }
 
@@ -230,12 +233,12 @@ TEST_F(ModeSwitchEditorTest, AssigningScriptsChecksTheirKind) {
     ModeSwitchEditor editor(program, actions);
     host.ClearMessages();
     EXPECT_FALSE(editor.AssignScript());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{196});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoSwitchSelected});
 
     editor.switchSelection().Select({4, 6});
     host.ChooseFile(dir / "odd.rsc");
     EXPECT_FALSE(editor.AssignScript());
-    EXPECT_EQ(host.messages().back().id, 230);
+    EXPECT_EQ(host.messages().back().id, kMsgUnsupportedScript);
     EXPECT_EQ(editor.live().modeSwitches[4].path, u"");
     EXPECT_FALSE(editor.modeSwitchesModified());
     EXPECT_EQ(host.fileRequests.back().title, u"ファイルの割り当て");
@@ -260,7 +263,8 @@ TEST_F(ModeSwitchEditorTest, EditAndNewRunTheScriptEditors) {
     EXPECT_FALSE(editor.EditScript());
     editor.switchSelection().Select({5});
     EXPECT_FALSE(editor.EditScript());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{299, 196, 239}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgOneSwitchOnly, kMsgNoSwitchSelected,
+                                                         kMsgNoFileAssigned}));
     EXPECT_TRUE(edited.empty());
 
     editor.switchSelection().Select({1});
@@ -276,7 +280,7 @@ TEST_F(ModeSwitchEditorTest, EditAndNewRunTheScriptEditors) {
 
     host.ClearMessages();
     EXPECT_FALSE(editor.NewOperationMap());  // no focused row
-    EXPECT_EQ(host.messageIds(), std::vector<int>{196});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoSwitchSelected});
     editor.switchSelection().SetFocus(8);
     editorResult = u"";
     EXPECT_FALSE(editor.NewAutoDemo());  // closed without a file
@@ -298,13 +302,14 @@ TEST_F(ModeSwitchEditorTest, AssigningVoicesRefusesDuplicatesAndUnsupportedFiles
         host.ChooseFile(dir / name);
         EXPECT_FALSE(editor.AssignVoice()) << name;
     }
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{216, 216}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgVoiceAlreadyListed, kMsgVoiceAlreadyListed}));
     EXPECT_FALSE(editor.voicesModified());
 
     host.ClearMessages();
     host.ChooseFile(dir / "float.wav");
     EXPECT_FALSE(editor.AssignVoice());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{321});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgUnsupportedVoice});
     EXPECT_EQ(editor.live().voices[1].path, u".\\b.wav");
 
     editor.SetVoiceEnabled(3, false);
@@ -330,7 +335,7 @@ TEST_F(ModeSwitchEditorTest, NamesTheTableCannotHoldAreRefused) {
         host.ClearMessages();
         host.ChooseFile(dir / name);
         EXPECT_FALSE(editor.AssignVoice());
-        EXPECT_EQ(host.messageIds(), std::vector<int>{981});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNameNotStorable});
         EXPECT_EQ(editor.live().voices[2].path, u"");
     }
     // The round trip the refusal protects.
@@ -363,7 +368,8 @@ TEST_F(ModeSwitchEditorTest, PreviewPlaysTheFocusedVoice) {
     EXPECT_FALSE(editor.PreviewVoice());
     editor.voiceSelection().SetFocus(2);  // cleared by the check
     EXPECT_FALSE(editor.PreviewVoice());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{197, 197}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgNoVoiceToPreview, kMsgNoVoiceToPreview}));
     editor.voiceSelection().SetFocus(1);
     ASSERT_TRUE(editor.PreviewVoice());
     ASSERT_EQ(host.soundsPlayed.size(), 1u);

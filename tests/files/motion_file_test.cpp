@@ -1,6 +1,5 @@
 // Motion files: the exact layout, the round trip, the reader's rules for value counts,
 // ranges, disabled sliders and voices, bad input, and the load and save commands.
-#include "editing/editing_state.h"
 #include "files/motion_file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 
 #include "base/text.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion_voice.h"
 #include "shell/program.h"
@@ -60,9 +60,9 @@ protected:
         return poses ? std::move(*poses) : PoseChain{};
     }
 
-    int CountMessages(int id) const {
+    int CountMessages(MessageId id) const {
         int n = 0;
-        for (int m : host.messageIds()) n += m == id;
+        for (MessageId m : host.messageIds()) n += m == id;
         return n;
     }
 
@@ -229,7 +229,7 @@ TEST_F(MotionFileTest, DisabledAtSaveTimeFollowsThePolicy) {
             EXPECT_EQ(node->pose.values[3], c.expected) << c.name;
             EXPECT_EQ(node->pose.values[4], 7) << c.name;
         }
-        EXPECT_EQ(CountMessages(351), c.questions) << c.name;
+        EXPECT_EQ(CountMessages(kMsgDisabledSliders), c.questions) << c.name;
     }
 }
 
@@ -240,7 +240,7 @@ TEST_F(MotionFileTest, AskComesAgainForTheNextFile) {
     host.Answer(MsgAnswer::Yes);
     EXPECT_EQ(Read(file)[0]->pose.values[0], 0x0123);
     EXPECT_EQ(Read(file)[0]->pose.values[0], 0);
-    ASSERT_EQ(CountMessages(351), 2);
+    ASSERT_EQ(CountMessages(kMsgDisabledSliders), 2);
     const RecordedMessage m = host.messages()[0];
     EXPECT_EQ(m.buttons, MsgButtons::YesNo);
     EXPECT_EQ(m.icon, MsgIcon::Warning);
@@ -316,15 +316,15 @@ TEST_F(MotionFileTest, VoiceNamesDecideTheVoiceNumberOnLoading) {
         int16_t stored;
         std::u16string name;
         int16_t number;
-        int message;
+        MessageId message;
     };
     const std::vector<Case> cases = {
-        {"[[a.wav]]", 0, u"a.wav", 1, 0},
-        {"[[gone.wav]]", 7, u"gone.wav", 0, 349},
-        {"[[d.wav]]", 0, u"d.wav", 4, 350},
-        {"[[]]", 3, u"", 0, 0},  // an empty name means no voice
-        {"[[]]", 2, u"", 2, 0},  // entry 2 has no file: nothing to take away
-        {"", 3, u"", 3, 0},      // no name at all: the number stands
+        {"[[a.wav]]", 0, u"a.wav", 1, kMsgNone},
+        {"[[gone.wav]]", 7, u"gone.wav", 0, kMsgVoiceNotFound},
+        {"[[d.wav]]", 0, u"d.wav", 4, kMsgVoiceUnused},
+        {"[[]]", 3, u"", 0, kMsgNone},  // an empty name means no voice
+        {"[[]]", 2, u"", 2, kMsgNone},  // entry 2 has no file: nothing to take away
+        {"", 3, u"", 3, kMsgNone},      // no name at all: the number stands
     };
     for (const Case& c : cases) {
         host.ClearMessages();
@@ -334,7 +334,7 @@ TEST_F(MotionFileTest, VoiceNamesDecideTheVoiceNumberOnLoading) {
         EXPECT_EQ(poses[0]->pose.voiceName, c.name) << c.voice;
         EXPECT_EQ(poses[0]->pose.values[1], c.number) << c.voice;
         const std::vector<RecordedMessage> messages = host.messages();
-        if (c.message == 0) {
+        if (c.message == kMsgNone) {
             EXPECT_TRUE(messages.empty()) << c.voice;
         } else {
             ASSERT_EQ(messages.size(), 1u) << c.voice;
@@ -364,7 +364,7 @@ TEST_F(MotionFileTest, MissingVoiceIsReportedOncePerNamePerFile) {
     for (int i = 0; i < 200; ++i) file += PoseLine(5, "0x0000", -1, -1, "[[gone.wav]]");
     file += PoseLine(5, "0x0000", -1, -1, "[[other.wav]]");
     EXPECT_EQ(Read(file).size(), 201u);
-    EXPECT_EQ(CountMessages(349), 2);
+    EXPECT_EQ(CountMessages(kMsgVoiceNotFound), 2);
 }
 
 TEST_F(MotionFileTest, BadInputLoadsWithoutHarm) {
@@ -428,16 +428,16 @@ protected:
 TEST_F(MotionCommandTest, FailedHeaderTestLeavesTheMotionAlone) {
     struct Case {
         std::string firstLine;
-        int message;
+        MessageId message;
     };
-    const std::vector<Case> cases = {{PoseLine(1, "0x0001", -1, -1), 69},
-                                     {"_MOTION_FORMAT:[ POSEDEF_BYTE ]\n", 134},
-                                     {"_MOTION_FORMAT:\n", 134}};
+    const std::vector<Case> cases = {{PoseLine(1, "0x0001", -1, -1), kMsgNoFormat},
+                                     {"_MOTION_FORMAT:[ POSEDEF_BYTE ]\n", kMsgMotionUnsupported},
+                                     {"_MOTION_FORMAT:\n", kMsgMotionUnsupported}};
     for (const Case& c : cases) {
         host.ClearMessages();
         WriteBytes(dir / "bad.txt", Utf16File(c.firstLine + PoseLine(1, "0x0001", -1, -1)));
         EXPECT_FALSE(LoadMotionFile(program, MsgOwner::MainWindow, dir / "bad.txt"));
-        EXPECT_EQ(host.messageIds(), std::vector<int>{c.message});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{c.message});
         EXPECT_EQ(host.messages()[0].icon, MsgIcon::Warning);
         EXPECT_EQ(program.editing.motion.count(), 2);
         EXPECT_EQ(program.edit.currentMotionFile, dir / "keep.txt");
@@ -455,7 +455,7 @@ TEST_F(MotionCommandTest, LoadingReplacesMotionNameAndHistory) {
     host.ChooseFile(dir / "walk.txt");
     ASSERT_TRUE(LoadMotionFile(program, MsgOwner::MainWindow));
     ASSERT_EQ(host.fileRequests.size(), 1u);
-    EXPECT_EQ(host.fileRequests[0].title, program.ResString(68));
+    EXPECT_EQ(host.fileRequests[0].title, program.ResString(kMsgOpenTitle));
     EXPECT_EQ(host.fileRequests[0].pattern, u"*.txt");
     EXPECT_EQ(host.fileRequests[0].folder, dir.path());
     const Motion& motion = program.editing.motion;
@@ -484,14 +484,14 @@ TEST_F(MotionCommandTest, SavingAsksBeforeALoopAndUsesTheDialog) {
 
     host.Answer(MsgAnswer::No);
     EXPECT_FALSE(SaveMotionFile(program, MsgOwner::MainWindow, false));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{38});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgSaveQuestionLoop});
     EXPECT_TRUE(host.fileRequests.empty());
 
     host.Answer(MsgAnswer::Yes);
     host.ChooseFile(dir / "loop.txt");
     ASSERT_TRUE(SaveMotionFile(program, MsgOwner::MainWindow, false));
     ASSERT_EQ(host.fileRequests.size(), 1u);
-    EXPECT_EQ(host.fileRequests[0].title, program.ResString(67));
+    EXPECT_EQ(host.fileRequests[0].title, program.ResString(kMsgSaveTitle));
     EXPECT_EQ(host.fileRequests[0].fileName, u"keep.txt");
     EXPECT_TRUE(host.fileRequests[0].confirmOverwrite);
     EXPECT_EQ(ReadBytes(dir / "loop.txt"), MotionFileBytes(program, motion.nodes));
@@ -533,7 +533,7 @@ TEST_F(MotionCommandTest, FailedWriteKeepsNameAndModifiedMarkAndSaysWhy) {
     const std::filesystem::path target = dir / "no-such-folder" / "walk.txt";
     host.ChooseFile(target);
     EXPECT_FALSE(SaveMotionFile(program, MsgOwner::MainWindow, false));
-    ASSERT_EQ(host.messageIds(), std::vector<int>{900});
+    ASSERT_EQ(host.messageIds(), std::vector<MessageId>{kMsgMotionSaveFailed});
     const RecordedMessage m = host.messages()[0];
     EXPECT_EQ(m.icon, MsgIcon::Error);
     EXPECT_NE(m.text.find(FromUtf8(target.string())), std::u16string::npos);
@@ -565,7 +565,7 @@ TEST_F(MotionFileTest, LinksPastTheLastPoseNumberAreClippedAndReported) {
     EXPECT_EQ(clipped[0].value, 40000);
     EXPECT_EQ(clipped[1].pose, 1);
     EXPECT_TRUE(clipped[1].breakLink);
-    EXPECT_EQ(CountMessages(983), 1);
+    EXPECT_EQ(CountMessages(kMsgLinksClipped), 1);
 }
 
 // The reason is the system's own for the step that failed, not a generic input/output error:
@@ -597,7 +597,7 @@ TEST_F(MotionCommandTest, DanglingLinksSurviveLoadAndSave) {
     ASSERT_TRUE(LoadMotionFile(program, MsgOwner::MainWindow, dir / "dangling.txt"));
     host.Answer(MsgAnswer::Yes);  // a link outside the motion may loop forever
     ASSERT_TRUE(SaveMotionFile(program, MsgOwner::MainWindow, true));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{38});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgSaveQuestionLoop});
     ASSERT_TRUE(LoadMotionFile(program, MsgOwner::MainWindow, dir / "dangling.txt"));
     EXPECT_EQ(program.editing.motion.node(0)->pose.nextPose, 500);
     EXPECT_EQ(program.editing.motion.node(0)->pose.breakPose, -7);

@@ -1,12 +1,12 @@
 // Older-board motions: the conversion table, its settings file and confirmation text, the
 // conversion of pose lines, and the import command.
-#include "editing/editing_state.h"
 #include "files/old_motion_import.h"
 
 #include <gtest/gtest.h>
 
 #include "base/text.h"
 #include "editing/edit_state.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "files/motion_file.h"
 #include "shell/program.h"
@@ -178,14 +178,18 @@ TEST_F(OldMotionImportTest, ConfirmationShowsEveryConnector) {
     table.axes[0].invert = 1;
     table.axes[6].offset = 100;
     const std::u16string text = OldMotionConfirmationText(program, table);
-    const std::u16string cn1 = FormatText(program.ResString(353), {1LL, 1LL, -1LL, -5LL, 1LL});
-    const std::u16string cn2 = FormatText(program.ResString(353), {2LL, 1LL, 0LL, 100LL, 0LL});
-    const std::u16string cn5 = FormatText(program.ResString(353), {5LL, 6LL, 27LL, 0LL, 0LL});
+    const std::u16string cn1 =
+        FormatText(program.ResString(kMsgConversionCell), {1LL, 1LL, -1LL, -5LL, 1LL});
+    const std::u16string cn2 =
+        FormatText(program.ResString(kMsgConversionCell), {2LL, 1LL, 0LL, 100LL, 0LL});
+    const std::u16string cn5 =
+        FormatText(program.ResString(kMsgConversionCell), {5LL, 6LL, 27LL, 0LL, 0LL});
     EXPECT_EQ(cn1.substr(0, 25), u"CN1-1 <- -1 (offset:-0000");
-    EXPECT_EQ(text.substr(0, program.ResString(352).size()), program.ResString(352));
+    EXPECT_EQ(text.substr(0, program.ResString(kMsgConversionTable).size()),
+              program.ResString(kMsgConversionTable));
     EXPECT_NE(text.find(u"\r\n" + cn1 + u"\t" + cn2 + u"\r\n"), std::u16string::npos);
     EXPECT_NE(text.find(u"\t\t" + cn5 + u"\r\n\r\n"), std::u16string::npos);
-    const std::u16string tail(program.ResString(354));
+    const std::u16string tail(program.ResString(kMsgConversionNotes));
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
@@ -200,7 +204,7 @@ TEST_F(OldMotionImportTest, ImportReplacesTheMotionAsANewOne) {
     EXPECT_EQ(shown.buttons, MsgButtons::Ok);
     EXPECT_EQ(shown.text, OldMotionConfirmationText(program, program.oldMotionConversion));
     ASSERT_EQ(host.fileRequests.size(), 1u);
-    EXPECT_EQ(host.fileRequests[0].title, program.ResString(68));
+    EXPECT_EQ(host.fileRequests[0].title, program.ResString(kMsgOpenTitle));
 
     const Motion& motion = program.editing.motion;
     ASSERT_EQ(motion.count(), 3);
@@ -209,8 +213,9 @@ TEST_F(OldMotionImportTest, ImportReplacesTheMotionAsANewOne) {
     EXPECT_EQ(motion.node(1)->pose.values[6], -32412);
     EXPECT_EQ(motion.currentIndex, 0);
     EXPECT_TRUE(program.edit.currentMotionFile.empty());
-    EXPECT_NE(host.WindowTitle().find(u"[" + std::u16string(program.ResString(262)) + u"]"),
-              std::u16string::npos);
+    EXPECT_NE(
+        host.WindowTitle().find(u"[" + std::u16string(program.ResString(kMsgNewMotion)) + u"]"),
+        std::u16string::npos);
     EXPECT_EQ(GetStateFlags(program) & kStateModified, 0);
     EXPECT_FALSE(CanUndo(program));
 

@@ -68,7 +68,7 @@ TEST(OperationMapControllerType, BoardTypeWinsWhileOnline) {
 TEST_F(OperationMapEditorTest, ListOperationsActOnTheSelectedRowsOfTheCurrentMap) {
     OperationMapEditor editor(program, u"", kControllerGamePad);
     EXPECT_FALSE(editor.AssignMotion());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{201});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoRowSelected});
     EXPECT_FALSE(editor.modified());
 
     editor.ChooseMap(1);
@@ -113,7 +113,7 @@ TEST_F(OperationMapEditorTest, SaveCheckNeedsAnIdlingMotionInEveryEnabledMap) {
     OperationMapEditor editor(program, u"", kControllerGamePad);
     editor.SetFileName(u"map.rsc");
     EXPECT_FALSE(editor.Save());
-    ASSERT_EQ(host.messageIds(), std::vector<int>{303});
+    ASSERT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoIdleMotion});
     EXPECT_EQ(host.messages()[0].text,
               u"SELECT+△のマップにアイドリングモーションを割り当ててください。");
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Error);
@@ -125,7 +125,8 @@ TEST_F(OperationMapEditorTest, SaveCheckNeedsAnIdlingMotionInEveryEnabledMap) {
     editor.SetMapEnabled(true);
     host.ClearMessages();
     EXPECT_FALSE(editor.SaveCheck());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{303, 303, 303}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgNoIdleMotion, kMsgNoIdleMotion, kMsgNoIdleMotion}));
     EXPECT_EQ(host.messages()[1].text,
               u"SELECT+×のマップにアイドリングモーションを割り当ててください。");
 
@@ -136,7 +137,7 @@ TEST_F(OperationMapEditorTest, SaveCheckNeedsAnIdlingMotionInEveryEnabledMap) {
     }
     host.ClearMessages();
     EXPECT_FALSE(editor.Save());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{308});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoMapEnabled});
     EXPECT_FALSE(fs::exists(dir / "map.rsc"));
 
     editor.SetMapEnabled(true);
@@ -146,7 +147,7 @@ TEST_F(OperationMapEditorTest, SaveCheckNeedsAnIdlingMotionInEveryEnabledMap) {
     host.ClearMessages();
     host.Answer(MsgAnswer::Yes);
     ASSERT_TRUE(editor.Save());
-    EXPECT_EQ(host.messageIds(), std::vector<int>{203});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgSaveQuestion});
     OperationMap read;
     ASSERT_TRUE(ReadOperationMap(dir.path(), u"map.rsc", read));
     EXPECT_EQ(read.maps[3].rows[0].motion, u".\\idle.txt");
@@ -186,7 +187,7 @@ TEST_F(OperationMapEditorTest, OpenAndCloseSequences) {
     host.ChooseFile(dir / "map.rsc");
     host.Answer(MsgAnswer::No);  // 202
     EXPECT_FALSE(editor.Close());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{203, 202}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgSaveQuestion, kMsgReplaceFile}));
     EXPECT_EQ(ReadBytes(dir / "map.rsc"), before);
 
     // A save check that fails on closing keeps the dialog open.
@@ -195,7 +196,7 @@ TEST_F(OperationMapEditorTest, OpenAndCloseSequences) {
     host.Answer(MsgAnswer::Yes);
     host.ChooseFile(dir / "other.rsc");
     EXPECT_FALSE(editor.Close());
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{203, 308}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgSaveQuestion, kMsgNoMapEnabled}));
 
     editor.SetMapEnabled(true);
     host.Answer(MsgAnswer::Yes);
@@ -221,21 +222,21 @@ TEST_F(OperationMapEditorTest, ThresholdDialogAcceptsOnly16BitNumbers) {
     EXPECT_EQ(dialog.InitialText(), u"0");
     struct Case {
         const char16_t* text;
-        int message;  // 0: accepted
+        MessageId message;  // 0: accepted
         int16_t stored;
     };
     const Case cases[] = {
-        {u"32768", 176, 0},      {u"12a", 175, 0},
-        {u"-32769", 176, 0},     {u"1e3", 175, 0},
-        {u" -32768", 0, -32768}, {u"+32767", 0, 32767},
-        {u"12.9", 0, 12},        {u"99999999999999999999", 176, 0},
+        {u"32768", kMsgOutOfRange, 0},  {u"12a", kMsgNotANumber, 0},
+        {u"-32769", kMsgOutOfRange, 0}, {u"1e3", kMsgNotANumber, 0},
+        {u" -32768", kMsgNone, -32768}, {u"+32767", kMsgNone, 32767},
+        {u"12.9", kMsgNone, 12},        {u"99999999999999999999", kMsgOutOfRange, 0},
     };
     for (const Case& c : cases) {
         editor.SetConditionThreshold(1, 0);
         host.ClearMessages();
-        EXPECT_EQ(dialog.Accept(c.text), c.message == 0) << ToUtf8(c.text);
-        if (c.message != 0) {
-            EXPECT_EQ(host.messageIds(), std::vector<int>{c.message}) << ToUtf8(c.text);
+        EXPECT_EQ(dialog.Accept(c.text), c.message == kMsgNone) << ToUtf8(c.text);
+        if (c.message != kMsgNone) {
+            EXPECT_EQ(host.messageIds(), std::vector<MessageId>{c.message}) << ToUtf8(c.text);
         }
         EXPECT_EQ(editor.current().conditions[1].threshold, c.stored) << ToUtf8(c.text);
     }

@@ -150,10 +150,10 @@ TEST_F(VoiceFileTest, TableCheckReportsAndClearsBadEntriesInOrder) {
     EXPECT_EQ(check.result, VoiceTableResult::EntryRemoved);
     const auto messages = host.messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].id, 323);
+    EXPECT_EQ(messages[0].id, kMsgVoiceNotOpened);
     EXPECT_EQ(messages[0].text, u"'missing.wav'\r\nこの音声ファイルを開くことができません");
     EXPECT_EQ(messages[0].icon, MsgIcon::Warning);
-    EXPECT_EQ(messages[1].id, 321);
+    EXPECT_EQ(messages[1].id, kMsgUnsupportedVoice);
     EXPECT_EQ(messages[1].text,
               u"'float.wav'\r\nこの音声ファイルのフォーマットには対応していません");
     EXPECT_EQ(table.voices[3].path, u"");
@@ -191,7 +191,7 @@ TEST_F(VoiceFileTest, TooLargeWinsOverARemovedEntry) {
     table.voices[0] = {u"big.wav", 1};
     table.voices[1] = {u"gone.wav", 1};
     EXPECT_EQ(CheckVoiceTable(program, table).result, VoiceTableResult::TooLarge);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{323});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgVoiceNotOpened});
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST_F(Commands, WhilePlayingOnlyStopServoAndOnlineAreCarriedOut) {
     HandleCommand(program, kCmdServo);
     const int refreshes = host.menuRefreshes;
     HandleCommand(program, kCmdOnline);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{9, 290}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgNotOnline, kMsgNoDisconnectWhilePlaying}));
     EXPECT_GT(host.menuRefreshes, refreshes);
     HandleCommand(program, kCmdStop);
     EXPECT_FALSE(program.playback.playActive.load());
@@ -107,7 +108,7 @@ TEST_F(Commands, SaveChangesPromptGuardsNewOpenAndImport) {
             }
         }
         HandleCommand(program, kCmdNewMotion);
-        EXPECT_EQ(host.messageIds(), std::vector<int>{5});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgDataChanged});
         EXPECT_EQ(host.messages()[0].buttons, MsgButtons::YesNoCancel);
         // Yes saves under a new name first; a cancelled save keeps the edits.
         EXPECT_EQ(host.fileRequests.size(), c.answer == MsgAnswer::Yes ? 1u : 0u);
@@ -144,13 +145,14 @@ TEST_F(Commands, ExitAndClosingAskAndACancelledSaveKeepsTheProgram) {
     host.ChooseFile(dir / "kept.txt");
     EXPECT_TRUE(ConfirmClose(program));
     EXPECT_TRUE(std::filesystem::exists(dir / "kept.txt"));
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{5, 5, 5}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgDataChanged, kMsgDataChanged, kMsgDataChanged}));
 }
 
 TEST_F(Commands, BoardCommandsOfflineSayNotOnline) {
     SetStateFlags(program, kStateServoOn, true);
     EXPECT_EQ(HandleCommand(program, kCmdServo), CommandResult::Done);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{9});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNotOnline});
     EXPECT_EQ(GetStateFlags(program) & kStateServoOn, 0);
     EXPECT_FALSE(MenuCommandState(program, kCmdServo, false).checked);
 
@@ -159,7 +161,7 @@ TEST_F(Commands, BoardCommandsOfflineSayNotOnline) {
     host.dialogResults[kDlgCpuSettings] = 1;
     host.ClearMessages();
     EXPECT_EQ(HandleCommand(program, kCmdCpuSettings), CommandResult::Done);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{9});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNotOnline});
     EXPECT_TRUE(host.dialogsRun.empty());
     ASSERT_TRUE(test::StepOnline(program.board.connection));
     HandleCommand(program, kCmdCpuSettings);
@@ -263,7 +265,7 @@ TEST_F(Commands, DroppedFilesByName) {
     for (const Case& c : cases) EXPECT_EQ(ClassifyDroppedFile(c.name), c.kind);
 
     OpenDroppedFile(program, dir / "skin.bmp");
-    EXPECT_EQ(host.messageIds(), std::vector<int>{240});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgUnsupportedDrop});
     OpenDroppedFile(program, dir / "other.rpj");
     ASSERT_EQ(host.startedInstances.size(), 1u);
     EXPECT_EQ(host.startedInstances[0].second.at(0), PathToText(dir / "other.rpj"));
@@ -272,7 +274,7 @@ TEST_F(Commands, DroppedFilesByName) {
     host.ClearMessages();
     host.Answer(MsgAnswer::Cancel);
     OpenDroppedFile(program, dir / "missing.txt");
-    EXPECT_EQ(host.messageIds(), std::vector<int>{5});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgDataChanged});
     EXPECT_EQ(PoseCount(), 4);
 }
 
@@ -331,7 +333,7 @@ TEST_F(Commands, FailedStartOffersTheProjectChoice) {
         if (c.choice) host.dialogResults[kDlgStartupChoice] = *c.choice;
         host.dialogResults[kDlgNewProject] = 0;
         RunFailedStart(program);
-        EXPECT_EQ(host.messageIds(), std::vector<int>{243});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoStartableProject});
         EXPECT_EQ(host.dialogsRun, c.dialogs);
     }
 }

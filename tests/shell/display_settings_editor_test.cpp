@@ -161,7 +161,7 @@ TEST_F(DisplaySettingsEditorTest, ChangingASkinOutsideTheProjectAsks) {
     host.ChooseFile(dir / "elsewhere" / "far.bmp");
     host.Answer(MsgAnswer::No);
     EXPECT_FALSE(second.ChangeSkin(5));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{297});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgOutsideProject});
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(second.Skin(5).path, u"skin\\5.bmp");
     EXPECT_EQ(second.Skin(5).baseFlag, 0);
@@ -197,7 +197,7 @@ TEST_F(DisplaySettingsEditorTest, ApplySetsEverythingAndWritesTheFile) {
     host.Answer(MsgAnswer::Yes);
     EXPECT_EQ(editor.Apply(form), DisplaySettingsEditor::ApplyResult::Applied);
 
-    EXPECT_EQ(host.messageIds(), std::vector<int>{109});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgApply});
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Question);
     EXPECT_EQ(program.edit.flags.load(),
               kStateShowStatusWindow | kStatePoseBackground | kStateDisabledAsk | kStateModified);
@@ -264,7 +264,8 @@ TEST_F(DisplaySettingsEditorTest, FailuresAfterApplyAreReported) {
 
     host.Answer(MsgAnswer::Yes);
     EXPECT_EQ(editor.Apply(editor.InitialForm()), DisplaySettingsEditor::ApplyResult::WriteFailed);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{109, 132, 901}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgApply, kMsgSkinLoadFailed, kMsgSaveFailed}));
     EXPECT_NE(host.messages()[1].text.find(u"gone.bmp"), std::u16string::npos);
     EXPECT_FALSE(program.skins.slot(3).image.has_value());
     EXPECT_FALSE(program.skins.replacing());

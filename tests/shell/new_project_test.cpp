@@ -81,10 +81,10 @@ TEST_F(ProjectDialogs, CreatesAProjectFromTheHumanoidModel) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Alpha.rpj", "humanoid.urdf", "motion",
-                                               "robot_view.ini", "script", "tavo_defpos.ini",
-                                               "tavo_map.ini", "tavo_rom.ini", "tavo_sld.ini",
-                                               "tavo_sys.ini"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Alpha.rpj", "humanoid.urdf", "motion", "robot_view.ini",
+                                        "script", "tavo_defpos.ini", "tavo_map.ini", "tavo_rom.ini",
+                                        "tavo_sld.ini", "tavo_sys.ini"}));
     for (const auto& entry : fs::recursive_directory_iterator(kHumanoid)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".rpj") continue;
         const fs::path relative = entry.path().lexically_relative(kHumanoid);
@@ -122,7 +122,7 @@ TEST_F(ProjectDialogs, BoardInitialisationWritesTheNewSettingsWithoutANameCheck)
     form.initialiseBoard = true;
     host.Answer(MsgAnswer::Ok);
     ASSERT_TRUE(Create(rules, form));
-    ASSERT_EQ(host.messageIds(), std::vector<int>{235});
+    ASSERT_EQ(host.messageIds(), std::vector<MessageId>{kMsgInitialiseBoard});
     EXPECT_EQ(host.messages()[0].buttons, MsgButtons::OkCancel);
     ASSERT_EQ(romWrites.size(), 1u);
     const RomWriteRequest& r = romWrites[0];
@@ -139,7 +139,7 @@ TEST_F(ProjectDialogs, BoardInitialisationWritesTheNewSettingsWithoutANameCheck)
     form = Form(u"Gamma", dir / "Gamma");
     form.initialiseBoard = true;
     ASSERT_TRUE(Create(rules, form));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{235});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgInitialiseBoard});
     EXPECT_EQ(romWrites.size(), 1u);
     EXPECT_EQ(StartedProjects().size(), 2u);
 }
@@ -147,29 +147,29 @@ TEST_F(ProjectDialogs, BoardInitialisationWritesTheNewSettingsWithoutANameCheck)
 TEST_F(ProjectDialogs, NameAndFolderChecksInOrder) {
     struct Case {
         std::u16string name, folder;
-        int message;
+        MessageId message;
     } cases[] = {
-        {u"ABCDEFGHIJKLMNO", u"/tmp/p", 0},
-        {u"ロボット十五文字のなまえですよね", u"/tmp/p", 234},  // 16 characters
-        {u"ABCDEFGHIJKLMNOP", u"", 234},                        // before the empty folder
-        {u"", u"/tmp/p", 237},
-        {u"", u"", 237},
-        {u"a\\b", u"/tmp/p", 317},
-        {u"a/b", u"/tmp/p", 317},
-        {u"a:b", u"/tmp/p", 317},
-        {u"a*b", u"/tmp/p", 317},
-        {u"a\"b", u"/tmp/p", 317},
-        {u"a?b", u"/tmp/p", 317},
-        {u"a<b", u"/tmp/p", 317},
-        {u"a>b", u"/tmp/p", 317},
-        {u"a|b", u"/tmp/p", 317},
-        {u"ok", u"", 272},
-        {u"ok", u"C:\\Robots\\ok", 0},  // a drive letter and backslashes
-        {u"ok", u"/tmp/a*", 317},
-        {u"ok", u"/tmp/a?", 317},
-        {u"ok", u"/tmp/a|b", 317},
-        {u"ok", u"/tmp/\"a\"", 317},
-        {u"ok", u"/tmp/<a>", 317},
+        {u"ABCDEFGHIJKLMNO", u"/tmp/p", kMsgNone},
+        {u"ロボット十五文字のなまえですよね", u"/tmp/p", kMsgNameTooLong},  // 16 characters
+        {u"ABCDEFGHIJKLMNOP", u"", kMsgNameTooLong},  // before the empty folder
+        {u"", u"/tmp/p", kMsgNameEmpty},
+        {u"", u"", kMsgNameEmpty},
+        {u"a\\b", u"/tmp/p", kMsgBadCharacters},
+        {u"a/b", u"/tmp/p", kMsgBadCharacters},
+        {u"a:b", u"/tmp/p", kMsgBadCharacters},
+        {u"a*b", u"/tmp/p", kMsgBadCharacters},
+        {u"a\"b", u"/tmp/p", kMsgBadCharacters},
+        {u"a?b", u"/tmp/p", kMsgBadCharacters},
+        {u"a<b", u"/tmp/p", kMsgBadCharacters},
+        {u"a>b", u"/tmp/p", kMsgBadCharacters},
+        {u"a|b", u"/tmp/p", kMsgBadCharacters},
+        {u"ok", u"", kMsgNoFolder},
+        {u"ok", u"C:\\Robots\\ok", kMsgNone},  // a drive letter and backslashes
+        {u"ok", u"/tmp/a*", kMsgBadCharacters},
+        {u"ok", u"/tmp/a?", kMsgBadCharacters},
+        {u"ok", u"/tmp/a|b", kMsgBadCharacters},
+        {u"ok", u"/tmp/\"a\"", kMsgBadCharacters},
+        {u"ok", u"/tmp/<a>", kMsgBadCharacters},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckNewProjectFields(c.name, c.folder), c.message)
@@ -180,18 +180,19 @@ TEST_F(ProjectDialogs, NameAndFolderChecksInOrder) {
     NewProjectDialogRules rules(program);
     const struct {
         std::u16string name;
-        int message;
+        MessageId message;
         MsgIcon icon;
-    } shown[] = {{u"a:b", 317, MsgIcon::Error}, {u"", 237, MsgIcon::Warning}};
+    } shown[] = {{u"a:b", kMsgBadCharacters, MsgIcon::Error},
+                 {u"", kMsgNameEmpty, MsgIcon::Warning}};
     for (const auto& s : shown) {
         host.ClearMessages();
         EXPECT_FALSE(Create(rules, Form(s.name, dir / "x")));
-        ASSERT_EQ(host.messageIds(), std::vector<int>{s.message});
+        ASSERT_EQ(host.messageIds(), std::vector<MessageId>{s.message});
         EXPECT_EQ(host.messages()[0].icon, s.icon);
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
     EXPECT_TRUE(host.startedInstances.empty());
-    EXPECT_EQ(MessageText(program, 317),
+    EXPECT_EQ(MessageText(program, kMsgBadCharacters),
               u"ロボットの名前、及びプロジェクトの作成場所には、以下の文字は使えません。\r\n"
               u"\\ / : * \" ? < > |");
 }
@@ -203,13 +204,13 @@ TEST_F(ProjectDialogs, AnExistingFolderIsUsedOnlyWhenTheUserAgrees) {
 
     host.Answer(MsgAnswer::No);
     EXPECT_FALSE(Create(rules, Form(u"Alpha", folder)));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{236});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgFolderExists});
     EXPECT_TRUE(fs::is_empty(folder));
 
     host.ClearMessages();
     host.Answer(MsgAnswer::Yes);
     EXPECT_TRUE(Create(rules, Form(u"Alpha", folder)));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{236});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgFolderExists});
     EXPECT_TRUE(fs::exists(folder / "Alpha.rpj"));
 }
 
@@ -225,9 +226,10 @@ TEST_F(ProjectDialogs, OverwriteQuestionsDecideFileByFile) {
     host.Answer(MsgAnswer::No);
     host.Answer(MsgAnswer::Yes);
     ASSERT_TRUE(Create(rules, Form(u"Alpha", folder)));
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{236, 905, 905}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgFolderExists, kMsgOverwriteInProject,
+                                                         kMsgOverwriteInProject}));
     EXPECT_EQ(host.messages()[1].text,
-              MessageText(program, 905, {std::u16string_view(u"tavo_rom.ini")}));
+              MessageText(program, kMsgOverwriteInProject, {std::u16string_view(u"tavo_rom.ini")}));
     EXPECT_EQ(host.messages()[1].buttons, MsgButtons::YesNoCancel);
     EXPECT_EQ(ReadBytes(folder / "tavo_rom.ini"), "old rom");
     EXPECT_EQ(ReadBytes(folder / "tavo_sld.ini"), ReadBytes(kHumanoid / "tavo_sld.ini"));
@@ -240,7 +242,8 @@ TEST_F(ProjectDialogs, OverwriteQuestionsDecideFileByFile) {
     host.Answer(MsgAnswer::Yes);
     host.Answer(MsgAnswer::Cancel);
     EXPECT_FALSE(Create(rules, Form(u"Beta", other.path())));
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{236, 905}));
+    EXPECT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgFolderExists, kMsgOverwriteInProject}));
     EXPECT_EQ(ReadBytes(other / "tavo_map.ini"), "old map");
     EXPECT_FALSE(fs::exists(other / "Beta.rpj"));
     EXPECT_EQ(StartedProjects().size(), 1u);
@@ -250,7 +253,7 @@ TEST_F(ProjectDialogs, FailedCopiesAreReportedAndKeepTheDialogOpen) {
     // The folder's parent does not exist: only the last level is made, so nothing is copied.
     NewProjectDialogRules rules(program);
     EXPECT_FALSE(Create(rules, Form(u"Alpha", dir / "missing" / "Alpha")));
-    EXPECT_EQ(host.messageIds(), std::vector<int>{904});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgCopyFailed});
     EXPECT_EQ(host.messages()[0].icon, MsgIcon::Error);
 
     // No robot-model list: nothing to copy from.
@@ -260,7 +263,7 @@ TEST_F(ProjectDialogs, FailedCopiesAreReportedAndKeepTheDialogOpen) {
     NewProjectDialogRules none(p);
     EXPECT_TRUE(none.ModelItems().empty());
     EXPECT_FALSE(none.Create(Form(u"Alpha", dir / "Alpha", 0), runner));
-    EXPECT_EQ(h.messageIds(), std::vector<int>{904});
+    EXPECT_EQ(h.messageIds(), std::vector<MessageId>{kMsgCopyFailed});
     EXPECT_FALSE(fs::exists(dir / "Alpha" / "Alpha.rpj"));
     EXPECT_TRUE(h.startedInstances.empty());
 }
@@ -330,7 +333,7 @@ TEST_F(StartupChoice, OpeningNeedsAPathAndAReadableProjectToInitialise) {
     StartupChoiceRules rules(program);
     rules.SetOpenExisting(true);
     EXPECT_EQ(rules.Ok(runner), std::nullopt);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{277});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgNoPath});
 
     // Browsing fills the path field; an unreadable project keeps the dialog open.
     const fs::path gone = dir / "gone.rpj";
@@ -341,7 +344,7 @@ TEST_F(StartupChoice, OpeningNeedsAPathAndAReadableProjectToInitialise) {
     rules.initialiseBoard = true;
     host.ClearMessages();
     EXPECT_EQ(rules.Ok(runner), std::nullopt);
-    EXPECT_EQ(host.messageIds(), std::vector<int>{231});
+    EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgProjectUnreadable});
     EXPECT_TRUE(romWrites.empty());
     EXPECT_TRUE(host.startedInstances.empty());
 
@@ -351,7 +354,7 @@ TEST_F(StartupChoice, OpeningNeedsAPathAndAReadableProjectToInitialise) {
     rules.Browse();
     host.ClearMessages();
     EXPECT_EQ(rules.Ok(runner), kChoiceNone);
-    ASSERT_EQ(host.messageIds(), std::vector<int>{235});
+    ASSERT_EQ(host.messageIds(), std::vector<MessageId>{kMsgInitialiseBoard});
     EXPECT_EQ(host.messages()[0].buttons, MsgButtons::Ok);
     ASSERT_EQ(romWrites.size(), 1u);
     EXPECT_TRUE(romWrites[0].writeSettings);

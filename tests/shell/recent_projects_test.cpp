@@ -84,7 +84,7 @@ TEST_F(RecentProjects, MissingLogGivesAnEmptyListAndOneGreyedMenuItem) {
     ASSERT_EQ(menu.size(), 1u);
     EXPECT_EQ(menu[0].commandId, 40131);
     EXPECT_TRUE(menu[0].greyed);
-    EXPECT_EQ(menu[0].text, program.ResString(269));
+    EXPECT_EQ(menu[0].text, program.ResString(kMsgNoRecentProjects));
 }
 
 TEST_F(RecentProjects, MenuListsTheEntriesInOrder) {

@@ -1,12 +1,12 @@
 // The rules of the pose slider property dialog: the start choice, filling, enables, the
 // check-box steps, Apply's field checks, the pairing and the multi-slider rules.
-#include "editing/editing_state.h"
 #include "shell/slider_property_editor.h"
 
 #include <gtest/gtest.h>
 
 #include "base/numeric_text.h"
 #include "base/slider_file.h"
+#include "editing/editing_state.h"
 #include "shell/program.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
@@ -155,20 +155,20 @@ TEST_F(SliderProperties, AnInvalidFieldStopsApplyBeforeAnythingChanges) {
     struct Case {
         const char16_t *lower, *upper, *step, *units;
         int32_t format;
-        int message;
+        MessageId message;
         SliderField field;
     } cases[] = {
-        {u"abc", u"", u"", u"", kFormatDecimal, 127, SliderField::LowerLimit},
-        {u"32768", u"", u"", u"", kFormatDecimal, 123, SliderField::LowerLimit},
-        {u"-32769", u"", u"", u"", kFormatDecimal, 123, SliderField::LowerLimit},
-        {u"", u"1x", u"", u"", kFormatDecimal, 127, SliderField::UpperLimit},
-        {u"", u"99999", u"", u"", kFormatDecimal, 123, SliderField::UpperLimit},
-        {u"", u"", u"32768", u"", kFormatDecimal, 184, SliderField::Step},
-        {u"", u"", u"", u"1,5", kFormatAngle, 128, SliderField::UnitsPerDegree},
+        {u"abc", u"", u"", u"", kFormatDecimal, kMsgRangeNotNumeric, SliderField::LowerLimit},
+        {u"32768", u"", u"", u"", kFormatDecimal, kMsgRangeOutside, SliderField::LowerLimit},
+        {u"-32769", u"", u"", u"", kFormatDecimal, kMsgRangeOutside, SliderField::LowerLimit},
+        {u"", u"1x", u"", u"", kFormatDecimal, kMsgRangeNotNumeric, SliderField::UpperLimit},
+        {u"", u"99999", u"", u"", kFormatDecimal, kMsgRangeOutside, SliderField::UpperLimit},
+        {u"", u"", u"32768", u"", kFormatDecimal, kMsgStepTooLarge, SliderField::Step},
+        {u"", u"", u"", u"1,5", kFormatAngle, kMsgAngleNotNumeric, SliderField::UnitsPerDegree},
         // The first failing field in the order lower, upper, step, units is reported.
-        {u"x", u"y", u"99999", u"z", kFormatAngle, 127, SliderField::LowerLimit},
-        {u"1", u"y", u"99999", u"z", kFormatAngle, 127, SliderField::UpperLimit},
-        {u"1", u"2", u"99999", u"z", kFormatAngle, 184, SliderField::Step},
+        {u"x", u"y", u"99999", u"z", kFormatAngle, kMsgRangeNotNumeric, SliderField::LowerLimit},
+        {u"1", u"y", u"99999", u"z", kFormatAngle, kMsgRangeNotNumeric, SliderField::UpperLimit},
+        {u"1", u"2", u"99999", u"z", kFormatAngle, kMsgStepTooLarge, SliderField::Step},
     };
     const SliderDef before = def(3);
     for (const Case& c : cases) {
@@ -182,7 +182,7 @@ TEST_F(SliderProperties, AnInvalidFieldStopsApplyBeforeAnythingChanges) {
         const auto result = Apply(4, form);
         EXPECT_EQ(result.status, SliderPropertyEditor::ApplyStatus::Invalid);
         EXPECT_EQ(result.invalidField, c.field);
-        EXPECT_EQ(host.messageIds(), (std::vector<int>{109, c.message}));
+        EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgApply, c.message}));
         EXPECT_EQ(Icons(), (std::vector<MsgIcon>{MsgIcon::Warning, MsgIcon::Error}));
         EXPECT_EQ(def(3).name, before.name);
         EXPECT_FALSE(Written());
@@ -213,7 +213,7 @@ TEST_F(SliderProperties, FieldsAtTheEdgesOfTheirRangesAreAccepted) {
         form.unitsPerDegree = c.units;
         form.format = c.format;
         EXPECT_EQ(Apply(4, form).status, SliderPropertyEditor::ApplyStatus::Applied);
-        EXPECT_EQ(host.messageIds(), std::vector<int>{109});
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgApply});
         EXPECT_EQ(def(3).lowerLimit, c.wantLower);
         EXPECT_EQ(def(3).upperLimit, c.wantUpper);
         EXPECT_EQ(def(3).step, c.wantStep);
@@ -282,7 +282,7 @@ TEST_F(SliderProperties, DecliningOrAFailedWriteIsReported) {
 
     program.project.projectFolder = dir / "gone";
     EXPECT_EQ(Apply(1, form).status, SliderPropertyEditor::ApplyStatus::WriteFailed);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{109, 901}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgApply, kMsgSaveFailed}));
     EXPECT_EQ(def(0).name, u"new");
 }
 
@@ -293,7 +293,7 @@ TEST_F(SliderProperties, EqualOrReversedLimitsKeepTheLimitsButStoreTheRest) {
     form.name = u"kept";
     form.step = u"7";
     EXPECT_EQ(Apply(7, form).status, SliderPropertyEditor::ApplyStatus::Applied);
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{109, 126}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgApply, kMsgLimitsReversed}));
     EXPECT_EQ(Icons().back(), MsgIcon::Error);
     EXPECT_EQ(def(6).lowerLimit, -1000);
     EXPECT_EQ(def(6).upperLimit, 1000);
@@ -311,7 +311,7 @@ TEST_F(SliderProperties, PairingRules) {
         std::vector<Pair> before;
         int axis, attribute, partner;
         std::vector<Pair> after;
-        std::vector<int> messages;
+        std::vector<MessageId> messages;
     } cases[] = {
         {"right breaks the other pairings of the partner",
          {{7, kAttrLeft, 4}, {4, kAttrRight, 7}},
@@ -319,36 +319,36 @@ TEST_F(SliderProperties, PairingRules) {
          kAttrRight,
          4,
          {{3, kAttrRight, 4}, {4, kAttrLeft, 3}, {7, kAttrNone, 0}},
-         {109}},
+         {kMsgApply}},
         {"right breaks the other pairings of the slider itself",
          {{9, kAttrLeft, 3}, {3, kAttrRight, 9}, {12, kAttrCentre, 3}},
          3,
          kAttrRight,
          4,
          {{3, kAttrRight, 4}, {4, kAttrLeft, 3}, {9, kAttrNone, 0}, {12, kAttrCentre, 3}},
-         {109}},
+         {kMsgApply}},
         {"left keeps the other pairings",
          {{7, kAttrRight, 4}, {4, kAttrLeft, 7}},
          3,
          kAttrLeft,
          4,
          {{3, kAttrLeft, 4}, {4, kAttrRight, 3}, {7, kAttrRight, 4}},
-         {109}},
+         {kMsgApply}},
         {"a slider paired with itself keeps its pairing",
          {{3, kAttrLeft, 8}, {8, kAttrRight, 3}},
          3,
          kAttrRight,
          3,
          {{3, kAttrLeft, 8}, {8, kAttrRight, 3}},
-         {109, 130}},
+         {kMsgApply, kMsgPairedWithItself}},
         {"none keeps the partner number",
          {{3, kAttrLeft, 8}, {8, kAttrRight, 3}},
          3,
          kAttrNone,
          8,
          {{3, kAttrNone, 8}, {8, kAttrRight, 3}},
-         {109}},
-        {"centre", {{3, kAttrRight, 8}}, 3, kAttrCentre, 8, {{3, kAttrCentre, 8}}, {109}},
+         {kMsgApply}},
+        {"centre", {{3, kAttrRight, 8}}, 3, kAttrCentre, 8, {{3, kAttrCentre, 8}}, {kMsgApply}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,7 +391,7 @@ TEST_F(SliderProperties, TheSelectionKeepsWhatIsLeftOpenPerSlider) {
     EXPECT_EQ(Apply(SliderPropertyEditor::kSelectedSliders, form).status,
               SliderPropertyEditor::ApplyStatus::Applied);
     // Slider 5's limits fail with a warning and the Apply goes on.
-    EXPECT_EQ(host.messageIds(), (std::vector<int>{109, 126}));
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgApply, kMsgLimitsReversed}));
     EXPECT_EQ(Icons().back(), MsgIcon::Warning);
 
     for (int axis : {2, 5}) {

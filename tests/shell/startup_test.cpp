@@ -83,7 +83,7 @@ protected:
         return rpj;
     }
 
-    std::vector<int> Ids() const { return host.messageIds(); }
+    std::vector<MessageId> Ids() const { return host.messageIds(); }
 
     TempDir dir;
     fs::path programFolder = dir / "program";
@@ -113,22 +113,30 @@ TEST_F(Startup, FatalAndWarningFailuresShowTheirMessagesInOrder) {
         const char* name;
         std::vector<const char*> remove;
         bool loads;
-        std::vector<std::pair<int, std::u16string>> messages;
+        std::vector<std::pair<MessageId, std::u16string>> messages;
     } cases[] = {
-        {"project file", {"Alpha.rpj"}, false, {{231, u""}}},
-        {"display settings", {"tavo_sys.ini"}, false, {{135, u"tavo_sys.ini"}}},
+        {"project file", {"Alpha.rpj"}, false, {{kMsgProjectUnreadable, u""}}},
+        {"display settings",
+         {"tavo_sys.ini"},
+         false,
+         {{kMsgSettingsUnreadableFatal, u"tavo_sys.ini"}}},
         {"display before sliders",
          {"tavo_sys.ini", "tavo_sld.ini"},
          false,
-         {{135, u"tavo_sys.ini"}}},
-        {"sliders", {"tavo_sld.ini"}, false, {{135, u"tavo_sld.ini"}}},
-        {"reference poses", {"tavo_defpos.ini"}, true, {{145, u"tavo_defpos.ini"}}},
-        {"rom settings", {"tavo_rom.ini"}, true, {{145, u"tavo_rom.ini"}}},
-        {"mode-switch table", {"tavo_map.ini"}, true, {{145, u"tavo_map.ini"}}},
+         {{kMsgSettingsUnreadableFatal, u"tavo_sys.ini"}}},
+        {"sliders", {"tavo_sld.ini"}, false, {{kMsgSettingsUnreadableFatal, u"tavo_sld.ini"}}},
+        {"reference poses",
+         {"tavo_defpos.ini"},
+         true,
+         {{kMsgSettingsUnreadable, u"tavo_defpos.ini"}}},
+        {"rom settings", {"tavo_rom.ini"}, true, {{kMsgSettingsUnreadable, u"tavo_rom.ini"}}},
+        {"mode-switch table", {"tavo_map.ini"}, true, {{kMsgSettingsUnreadable, u"tavo_map.ini"}}},
         {"all three warnings",
          {"tavo_map.ini", "tavo_rom.ini", "tavo_defpos.ini"},
          true,
-         {{145, u"tavo_defpos.ini"}, {145, u"tavo_rom.ini"}, {145, u"tavo_map.ini"}}},
+         {{kMsgSettingsUnreadable, u"tavo_defpos.ini"},
+          {kMsgSettingsUnreadable, u"tavo_rom.ini"},
+          {kMsgSettingsUnreadable, u"tavo_map.ini"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +152,8 @@ TEST_F(Startup, FatalAndWarningFailuresShowTheirMessagesInOrder) {
         for (size_t k = 0; k < shown.size(); ++k) {
             const auto& [id, file] = c.messages[k];
             EXPECT_EQ(shown[k].id, id);
-            EXPECT_EQ(shown[k].icon, id == 145 ? MsgIcon::Warning : MsgIcon::Error);
+            EXPECT_EQ(shown[k].icon,
+                      id == kMsgSettingsUnreadable ? MsgIcon::Warning : MsgIcon::Error);
             EXPECT_EQ(shown[k].buttons, MsgButtons::Ok);
             EXPECT_EQ(shown[k].text, file.empty()
                                          ? MessageText(p, id)
@@ -158,35 +167,37 @@ TEST_F(Startup, FatalAndWarningFailuresShowTheirMessagesInOrder) {
 }
 
 TEST_F(Startup, MessageTextsAreTheProgramsOwn) {
-    EXPECT_EQ(MessageText(program, 231),
+    EXPECT_EQ(MessageText(program, kMsgProjectUnreadable),
               u"指定されたロボットのプロジェクトファイルの読み込みができません");
-    EXPECT_EQ(MessageText(program, 135, {std::u16string_view(u"tavo_sld.ini")}),
-              u"以下の設定ファイルの読み込みに失敗しました\r\n[ tavo_sld.ini ]\r\n"
-              u"このファイルが正しく読み込めない場合プログラムを起動することができません。");
     EXPECT_EQ(
-        MessageText(program, 145, {std::u16string_view(u"tavo_map.ini")}),
+        MessageText(program, kMsgSettingsUnreadableFatal, {std::u16string_view(u"tavo_sld.ini")}),
+        u"以下の設定ファイルの読み込みに失敗しました\r\n[ tavo_sld.ini ]\r\n"
+        u"このファイルが正しく読み込めない場合プログラムを起動することができません。");
+    EXPECT_EQ(
+        MessageText(program, kMsgSettingsUnreadable, {std::u16string_view(u"tavo_map.ini")}),
         u"以下の設定ファイルの読み込みに失敗しました\r\n[ tavo_map.ini ]\r\n"
         u"このファイルが正しく読み込めない場合プログラムの動作に何らかの影響を与える場合があり"
         u"ます。");
     // The empty recent-project and reference-pose menus.
-    EXPECT_EQ(MessageText(program, 269), u"最近開いたロボットプロジェクトはありません");
-    EXPECT_EQ(MessageText(program, 106), u"(基準ポーズが登録されていません)");
+    EXPECT_EQ(MessageText(program, kMsgNoRecentProjects),
+              u"最近開いたロボットプロジェクトはありません");
+    EXPECT_EQ(MessageText(program, kMsgNoReferencePoseEntry), u"(基準ポーズが登録されていません)");
 }
 
 TEST_F(Startup, AnotherSliderFileIsStillReportedUnderTheFixedName) {
     fs::path rpj = MakeProject(dir / "alpha", "Alpha", "custom_sliders.ini");
     fs::remove(dir / "alpha" / "custom_sliders.ini");
     EXPECT_FALSE(LoadProject(program, rpj, false));
-    EXPECT_EQ(Ids(), std::vector<int>{135});
-    EXPECT_EQ(host.messages()[0].text,
-              MessageText(program, 135, {std::u16string_view(u"tavo_sld.ini")}));
+    EXPECT_EQ(Ids(), std::vector<MessageId>{kMsgSettingsUnreadableFatal});
+    EXPECT_EQ(host.messages()[0].text, MessageText(program, kMsgSettingsUnreadableFatal,
+                                                   {std::u16string_view(u"tavo_sld.ini")}));
 }
 
 TEST_F(Startup, ProjectWithoutSliderLineFailsWithTheSliderMessage) {
     fs::path rpj = MakeProject(dir / "alpha", "Alpha");
     WriteBytes(rpj, Utf16File("MODELNAME:[[Alpha]]\nSYSINI:[[tavo_sys.ini]]\n"));
     EXPECT_FALSE(LoadProject(program, rpj, false));
-    EXPECT_EQ(Ids(), std::vector<int>{135});
+    EXPECT_EQ(Ids(), std::vector<MessageId>{kMsgSettingsUnreadableFatal});
 }
 
 TEST_F(Startup, QuietModeShowsNothing) {
@@ -264,7 +275,7 @@ TEST_F(Startup, FailedProjectFromTheCommandLineIsNotLogged) {
     fs::remove(dir / "broken" / "tavo_sld.ini");
     EXPECT_FALSE(LoadStartupProject(program, PathToText(broken)));
     EXPECT_TRUE(program.startup.failedStart);
-    EXPECT_EQ(Ids(), std::vector<int>{135});
+    EXPECT_EQ(Ids(), std::vector<MessageId>{kMsgSettingsUnreadableFatal});
     EXPECT_FALSE(fs::exists(programFolder / "rpjlog.dat"));
 }
 

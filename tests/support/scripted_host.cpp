@@ -38,7 +38,7 @@ MsgAnswer FirstButton(MsgButtons b) {
 
 }  // namespace
 
-MsgAnswer ScriptedHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
+MsgAnswer ScriptedHost::ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
                                        MsgButtons buttons, MsgOwner) {
     std::lock_guard lock(mutex_);
     messages_.push_back({id, std::u16string(text), icon, buttons});
@@ -124,9 +124,7 @@ bool ScriptedHost::StartInstance(const std::filesystem::path& program,
     return instanceStarts;
 }
 
-bool ScriptedHost::HasDialog(int dialogId) const {
-    return dialogResults.count(dialogId) != 0;
-}
+bool ScriptedHost::HasDialog(int dialogId) const { return dialogResults.count(dialogId) != 0; }
 
 std::optional<int> ScriptedHost::RunDialog(int dialogId) {
     dialogsRun.push_back(dialogId);
@@ -155,9 +153,9 @@ std::vector<RecordedMessage> ScriptedHost::messages() const {
     return messages_;
 }
 
-std::vector<int> ScriptedHost::messageIds() const {
+std::vector<MessageId> ScriptedHost::messageIds() const {
     std::lock_guard lock(mutex_);
-    std::vector<int> ids;
+    std::vector<MessageId> ids;
     for (const auto& m : messages_) ids.push_back(m.id);
     return ids;
 }

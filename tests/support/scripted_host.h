@@ -13,7 +13,7 @@
 namespace pelvano::test {
 
 struct RecordedMessage {
-    int id;
+    MessageId id;
     std::u16string text;
     MsgIcon icon;
     MsgButtons buttons;
@@ -21,8 +21,8 @@ struct RecordedMessage {
 
 class ScriptedHost : public Host {
 public:
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override;
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override;
     std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest& request) override;
     std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest& request) override;
     std::optional<std::filesystem::path> ChooseFolder(std::u16string_view title,
@@ -54,7 +54,7 @@ public:
 
     // What happened.
     std::vector<RecordedMessage> messages() const;
-    std::vector<int> messageIds() const;
+    std::vector<MessageId> messageIds() const;
     void ClearMessages();
     std::vector<FileDialogRequest> fileRequests;
     std::vector<std::pair<std::filesystem::path, std::vector<std::u16string>>> startedInstances;

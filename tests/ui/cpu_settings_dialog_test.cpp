@@ -48,7 +48,7 @@ private slots:
         SettingsSession s;
         QVERIFY(CommandAvailable(s.program, kCmdCpuSettings));
         HandleCommand(s.program, kCmdCpuSettings);
-        QCOMPARE(s.host.script.messageIds(), std::vector<int>{9});
+        QCOMPARE(s.host.script.messageIds(), std::vector<MessageId>{kMsgNotOnline});
 
         QVERIFY(s.GoOnline());
         bool seen = false;
@@ -92,12 +92,14 @@ private slots:
         struct Case {
             const char* edit;
             QString text;
-            std::vector<int> messages;
+            std::vector<MessageId> messages;
         };
         const Case refused[] = {
-            {"batteryAlarmEdit", QStringLiteral("65.536"), {109, 159}},
-            {"batteryShutdownEdit", QStringLiteral("6.5V"), {109, 158}},
-            {"masterClockEdit", QStringLiteral("70000"), {109, 160}},
+            {"batteryAlarmEdit", QStringLiteral("65.536"), {kMsgApply, kMsgVoltageRange}},
+            {"batteryShutdownEdit",
+             QStringLiteral("6.5V"),
+             {kMsgApply, kMsgRomParameterNotNumeric}},
+            {"masterClockEdit", QStringLiteral("70000"), {kMsgApply, kMsgMasterClockRange}},
         };
         for (const Case& c : refused) {
             CpuSettingsDialog fresh(s.program, nullptr);
@@ -123,7 +125,7 @@ private slots:
         script.ClearMessages();
         script.Answer(MsgAnswer::Yes);
         Click(dialog, "applyButton");
-        QCOMPARE(script.messageIds(), (std::vector<int>{109, 258}));
+        QCOMPARE(script.messageIds(), (std::vector<MessageId>{kMsgApply, kMsgAppliedToRam}));
         QCOMPARE(s.program.rom.batteryAlarm, 65535);
         QCOMPARE(s.PeekU16(board::kBasicSettings), 65535);
         QCOMPARE(s.PeekU16(board::kBasicSettings + 8), 12000);
@@ -152,7 +154,7 @@ private slots:
         s.host.script.ClearMessages();
         combo->setCurrentIndex(7);
         emit combo->activated(7);
-        QCOMPARE(s.host.script.messageIds(), std::vector<int>{154});
+        QCOMPARE(s.host.script.messageIds(), std::vector<MessageId>{kMsgServoBaseRange});
         QCOMPARE(combo->currentIndex(), 2);
         QCOMPARE(dialog.editor().selectedServo(), 2);
         QCOMPARE(dialog.focusWidget(), Find<QLineEdit>(dialog, "servoBaseEdit"));
@@ -236,7 +238,7 @@ private slots:
             Click(entry, "cancelButton");
         });
         Click(*page, "addDeviceButton");
-        QCOMPARE(s.host.script.messageIds(), std::vector<int>{208});
+        QCOMPARE(s.host.script.messageIds(), std::vector<MessageId>{kMsgDeviceNotSupported});
         QCOMPARE(list->rowCount(), 2);
 
         // 変更 with a refused detail field: message 176, the field selected.
@@ -246,7 +248,7 @@ private slots:
                 Type(d, "channelGainEdit1", QStringLiteral("40000"));
                 s.host.script.ClearMessages();
                 Click(d, "okButton");
-                QCOMPARE(s.host.script.messageIds(), std::vector<int>{176});
+                QCOMPARE(s.host.script.messageIds(), std::vector<MessageId>{kMsgOutOfRange});
                 QCOMPARE(d.focusWidget(), Find<QLineEdit>(d, "channelGainEdit1"));
                 Type(d, "channelGainEdit1", QStringLiteral("300"));
                 Click(d, "okButton");
@@ -289,7 +291,7 @@ private slots:
         // "適用" puts the device table on the board, which then serves the sensor.
         s.host.script.ClearMessages();
         Click(*detail, "applyButton");
-        QCOMPARE(s.host.script.messageIds(), std::vector<int>{344});
+        QCOMPARE(s.host.script.messageIds(), std::vector<MessageId>{kMsgDeviceAppliedToRam});
         QCOMPARE(PresentDeviceCount(s.program.rom), 1);
         QTRY_VERIFY(std::abs(accelX->text().toInt()) <= 2);  // offset 2048: level at rest
 
@@ -332,7 +334,7 @@ private slots:
             Click(entry, "cancelButton");
         });
         Click(*dialog.devicePage(), "addDeviceButton");
-        QCOMPARE(s.host.script.messageIds(), std::vector<int>{346});
+        QCOMPARE(s.host.script.messageIds(), std::vector<MessageId>{kMsgDeviceRamFull});
         QVERIFY(stayedOpen);
         QCOMPARE(dialog.devicePage()->list()->rowCount(), 9);
     }

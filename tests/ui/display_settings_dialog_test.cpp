@@ -177,7 +177,7 @@ private slots:
         });
         e.window->RunCommand(kCmdDisplaySettings);
         QVERIFY(done);
-        QCOMPARE(e.host.script.messageIds(), std::vector<int>{109});
+        QCOMPARE(e.host.script.messageIds(), std::vector<MessageId>{kMsgApply});
         QCOMPARE(e.host.ownerWindow(), e.window.get());
 
         std::string expected =
@@ -227,7 +227,8 @@ private slots:
         e.host.script.ChooseFile(motion);
         e.host.script.Answer(MsgAnswer::No);
         e.window->RunCommand(kCmdOpenMotion);
-        QCOMPARE(e.host.script.messageIds(), (std::vector<int>{109, 351}));
+        QCOMPARE(e.host.script.messageIds(),
+                 (std::vector<MessageId>{kMsgApply, kMsgDisabledSliders}));
     }
 
     void closeLeavesTheSettingsAndTheFileAlone() {
@@ -250,7 +251,7 @@ private slots:
             e.host.script.ChooseFile(e.dir / "outside" / "knob.bmp");
             e.host.script.Answer(MsgAnswer::No);
             QTest::mouseClick(Control<QPushButton>(dialog, "changeSkinButton"), Qt::LeftButton);
-            QCOMPARE(e.host.script.messageIds(), std::vector<int>{297});
+            QCOMPARE(e.host.script.messageIds(), std::vector<MessageId>{kMsgOutsideProject});
             QCOMPARE(path->accessibleName(), shipped);
 
             // Inside it, then everything else changed too; Enter asks to apply, No declines.
@@ -267,7 +268,8 @@ private slots:
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
         e.window->RunCommand(kCmdDisplaySettings);
-        QCOMPARE(e.host.script.messageIds(), (std::vector<int>{297, 109}));
+        QCOMPARE(e.host.script.messageIds(),
+                 (std::vector<MessageId>{kMsgOutsideProject, kMsgApply}));
         QCOMPARE(test::ReadBytes(e.settingsFile()), file);
         QCOMPARE(GetStateFlags(e.program), flags);
         QCOMPARE(e.program.display.skins[kSkinMotionKnob].path,

@@ -94,7 +94,7 @@ struct EditorProject {
 
     // A file of the project folder, as the file dialog returns it.
     fs::path File(std::string_view relative) const { return project / fs::u8path(relative); }
-    std::vector<int> Ids() const { return host.script.messageIds(); }
+    std::vector<MessageId> Ids() const { return host.script.messageIds(); }
 
     // The motion file names of the motions a ROM image of the live mode switches places at
     // each address, so that a board's started motions can be named.

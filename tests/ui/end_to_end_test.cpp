@@ -71,8 +71,8 @@ constexpr int kHead = 0;         // slider "頭", -9000..9000 in steps of 100
 // boxes on the user-interface thread, as the editor shows them.
 class E2eHost : public test::ScriptedQtHost {
 public:
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override {
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override {
         if (realBoxes.contains(id)) {
             realShown << id;
             return QtHost::ShowMessageBox(id, text, icon, buttons, owner);
@@ -276,7 +276,8 @@ private slots:
             first.Menu(kCmdNewProject);
             QVERIFY(filled);
             // 235 asks to connect the board; the write behind dialog 148 reports 263.
-            QCOMPARE(first.host.script.messageIds(), (std::vector<int>{235, 263}));
+            QCOMPARE(first.host.script.messageIds(),
+                     (std::vector<MessageId>{kMsgInitialiseBoard, kMsgRomWriteDone}));
             QVERIFY(watch.seen.contains(QStringLiteral("dlg148")));
             QCOMPARE(first.host.script.startedInstances.size(), size_t{1});
             QCOMPARE(ToQString(first.host.script.startedInstances[0].second.at(0)),
@@ -425,7 +426,9 @@ private slots:
         e.host.script.ChooseFile(file);
         e.Menu(kCmdFirmwareUpdate);
         // 331, 332 with the new version, then the ROM written again (263).
-        QCOMPARE(e.host.script.messageIds(), (std::vector<int>{331, 332, 263}));
+        QCOMPARE(
+            e.host.script.messageIds(),
+            (std::vector<MessageId>{kMsgFirmwareQuestion, kMsgFirmwareDone, kMsgRomWriteDone}));
         QVERIFY(ToQString(e.host.script.messages()[1].text).contains(QStringLiteral("(77)")));
         QVERIFY(watch.seen.contains(QStringLiteral("dlg148")));
         QCOMPARE(board->Running().present, true);
@@ -491,7 +494,8 @@ private slots:
         QVERIFY(!e->program.online.worker().running());
         QVERIFY(!e->program.playback.worker().running());
         QTRY_VERIFY_WITH_TIMEOUT(!board->Running().playing, kTimeout);
-        QCOMPARE(e->host.script.messageIds(), (std::vector<int>{241, 5}));
+        QCOMPARE(e->host.script.messageIds(),
+                 (std::vector<MessageId>{kMsgNameMismatch, kMsgDataChanged}));
         e.reset();
     }
 };

@@ -74,7 +74,7 @@ struct Editor {
 
     PaneFrame* frame() const { return window->paneFrame(); }
     int poseCount() const { return program.editing.motion.count(); }
-    std::vector<int> messages() const { return host.script.messageIds(); }
+    std::vector<MessageId> messages() const { return host.script.messageIds(); }
 
     // Names of the enabled toolbar buttons.
     QSet<QString> enabledButtons() const {
@@ -262,7 +262,7 @@ private slots:
             title = box->windowTitle();
             box->button(QMessageBox::Ok)->click();
         });
-        e.host.QtHost::ShowMessageBox(0, u"OK", MsgIcon::Warning, MsgButtons::Ok,
+        e.host.QtHost::ShowMessageBox(kMsgNone, u"OK", MsgIcon::Warning, MsgButtons::Ok,
                                       MsgOwner::MainWindow);
         QCOMPARE(title, QStringLiteral("Pelvano for KB-TQ220"));
         QFont bold = QApplication::font();
@@ -290,7 +290,8 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         e.host.QtHost::ShowMessageBox(
-            352, OldMotionConfirmationText(e.program, e.program.oldMotionConversion), MsgIcon::None,
+            kMsgConversionTable,
+            OldMotionConfirmationText(e.program, e.program.oldMotionConversion), MsgIcon::None,
             MsgButtons::Ok, MsgOwner::MainWindow);
         QVERIFY(!wraps);
         QVERIFY2(frame.height() <= screen.height(), qPrintable(QString::number(frame.height())));
@@ -471,14 +472,14 @@ private slots:
                  PathToQString(e.dir / "other.RPJ"));
 
         Drop(e.window.get(), e.dir / "skin.bmp");
-        QCOMPARE(e.messages(), std::vector<int>{240});
+        QCOMPARE(e.messages(), std::vector<MessageId>{kMsgUnsupportedDrop});
 
         // Unsaved changes and Cancel: the dropped motion is not loaded.
         e.window->RunCommand(kCmdDeletePose);
         e.host.script.Answer(MsgAnswer::Cancel);
         Drop(e.window.get(), motion);
         QCOMPARE(e.poseCount(), 2);
-        QCOMPARE(e.messages(), (std::vector<int>{240, 5}));
+        QCOMPARE(e.messages(), (std::vector<MessageId>{kMsgUnsupportedDrop, kMsgDataChanged}));
     }
 
     // Closing the window and Exit both ask about unsaved changes; Cancel, and Yes followed by
@@ -504,7 +505,8 @@ private slots:
             e.host.script.Answer(MsgAnswer::No);
             closeIt();
             QVERIFY(!e.window->isVisible());
-            QCOMPARE(e.messages(), (std::vector<int>{5, 5, 5}));
+            QCOMPARE(e.messages(),
+                     (std::vector<MessageId>{kMsgDataChanged, kMsgDataChanged, kMsgDataChanged}));
         }
     }
 
@@ -535,7 +537,7 @@ private slots:
         QToolButton* servo = e.window->toolBar()->button(kCmdServo);
         servo->click();
         QVERIFY(!servo->isChecked());
-        QCOMPARE(e.messages(), std::vector<int>{9});
+        QCOMPARE(e.messages(), std::vector<MessageId>{kMsgNotOnline});
 
         // Popup 107: Undo follows the history; position 12 holds the reference poses.
         e.window->RunCommand(kCmdDuplicatePose);
@@ -595,7 +597,7 @@ private slots:
         });
         e.Start();
         QVERIFY(!e.window);
-        QCOMPARE(e.messages(), std::vector<int>{243});
+        QCOMPARE(e.messages(), std::vector<MessageId>{kMsgNoStartableProject});
         QCOMPARE(dialogs, (std::vector<int>{kDlgStartupChoice, kDlgNewProject}));
         QVERIFY(!e.program.startup.saveSlidersAtExit);
     }

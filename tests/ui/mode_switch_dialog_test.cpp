@@ -118,7 +118,8 @@ private slots:
         o.f.host.script.ClearMessages();
         Click(*o.dialog, "writeButton");
         // 7 asks, 300 tells of another robot's board, 263 reports the end.
-        QCOMPARE(o.f.Ids(), (std::vector<int>{7, 300, 263}));
+        QCOMPARE(o.f.Ids(),
+                 (std::vector<MessageId>{kMsgWriteQuestion, kMsgOtherRobotName, kMsgRomWriteDone}));
 
         const std::vector<uint8_t> table = o.f.board->Peek(kRomSwitchTable, 8);
         QCOMPARE(table[0] == 2 && table[4] == 1, switches);
@@ -129,8 +130,8 @@ private slots:
         o.dialog->reject();
         QVERIFY(!o.dialog->isVisible());
         // Whatever was not written asked before closing.
-        if (!voices) QCOMPARE(o.f.Ids(), (std::vector<int>{319}));
-        if (!switches) QCOMPARE(o.f.Ids(), (std::vector<int>{318}));
+        if (!voices) QCOMPARE(o.f.Ids(), (std::vector<MessageId>{kMsgVoicesChanged}));
+        if (!switches) QCOMPARE(o.f.Ids(), (std::vector<MessageId>{kMsgSwitchesChanged}));
         QCOMPARE(o.f.program.modeVoice.modeSwitches[0].path.empty(), !switches);
         QCOMPARE(o.f.program.modeVoice.voices[0].path.empty(), !voices);
         QCOMPARE(o.f.program.editorDialogs.overwriteMode == OverwriteMode::All,
@@ -144,7 +145,7 @@ private slots:
         o.AssignScript({0}, "script/greeting.rsc");
         o.AssignScript({1}, "script/gamepad.rsc");
         Click(*o.dialog, "writeButton");
-        QCOMPARE(o.f.Ids().back(), 263);
+        QCOMPARE(o.f.Ids().back(), kMsgRomWriteDone);
         const std::map<uint32_t, std::string> names = o.f.MotionNames();
 
         const std::unique_ptr<vboard::Board> demo = o.f.ResetInto(0);
@@ -188,7 +189,7 @@ private slots:
         Find<QRadioButton>(*o.dialog, "voicesOnlyRadio")->setChecked(true);
         o.f.host.script.ClearMessages();
         Click(*o.dialog, "writeButton");
-        QCOMPARE(o.f.Ids().at(1), over ? 322 : 300);
+        QCOMPARE(o.f.Ids().at(1), over ? kMsgVoicesTooLarge : kMsgOtherRobotName);
 
         o.dialog->voiceList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
         QCOMPARE(o.dialog->sizeLine()->text(),
@@ -232,7 +233,9 @@ private slots:
         const std::vector<int> bar = o.f.host.Bar();
         std::set<int> positions(bar.begin(), bar.end());
         QVERIFY2(positions.size() >= 20, qPrintable(QString::number(positions.size())));
-        QCOMPARE(o.f.Ids(), (std::vector<int>{7, 300, cancel ? 268 : 263}));
+        QCOMPARE(o.f.Ids(),
+                 (std::vector<MessageId>{kMsgWriteQuestion, kMsgOtherRobotName,
+                                         cancel ? kMsgRomWriteAborted : kMsgRomWriteDone}));
         const std::vector<uint8_t> area = o.f.board->Peek(kRomVoiceArea + 4, 4);
         if (!cancel) QVERIFY(area != std::vector<uint8_t>(4, 0xFF));
         QVERIFY(o.dialog->editor().voicesModified() == cancel);
@@ -247,7 +250,7 @@ private slots:
             o.dialog->switchList()->setCurrentItem(nullptr);
             o.f.host.script.ClearMessages();
             Click(*o.dialog, button);
-            QCOMPARE(o.f.Ids(), (std::vector<int>{196}));
+            QCOMPARE(o.f.Ids(), (std::vector<MessageId>{kMsgNoSwitchSelected}));
         }
         o.f.host.script.ClearMessages();
         SelectRows(o.dialog->switchList(), {3, 4});
@@ -258,13 +261,14 @@ private slots:
         Click(*o.dialog, "previewVoiceButton");
         SelectRows(o.dialog->voiceList(), {7});
         Click(*o.dialog, "previewVoiceButton");
-        QCOMPARE(o.f.Ids(), (std::vector<int>{299, 239, 197, 197}));
+        QCOMPARE(o.f.Ids(), (std::vector<MessageId>{kMsgOneSwitchOnly, kMsgNoFileAssigned,
+                                                    kMsgNoVoiceToPreview, kMsgNoVoiceToPreview}));
         QVERIFY(o.f.host.script.soundsPlayed.empty());
 
         test::WriteBytes(o.f.project / "script/odd.rsc", "SCRIPT:[[OTHER]]\n");
         o.f.host.script.ClearMessages();
         o.AssignScript({3}, "script/odd.rsc");
-        QCOMPARE(o.f.Ids(), (std::vector<int>{230}));
+        QCOMPARE(o.f.Ids(), (std::vector<MessageId>{kMsgUnsupportedScript}));
         QVERIFY(o.Cell(o.dialog->switchList(), 3, 1).isEmpty());
     }
 
@@ -303,7 +307,7 @@ private slots:
         f.host.script.Answer(MsgAnswer::Yes);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(f.Ids(), (std::vector<int>{320, 320}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgBothChanged, kMsgBothChanged}));
         for (int k = 0; k < kModeSwitchCount; ++k) {
             QVERIFY(f.program.modeVoice.modeSwitches[k].path == before.modeSwitches[k].path);
         }

@@ -47,8 +47,8 @@ struct DialogState {
 // or the bar first moves (both come from the writer thread).
 class ActingHost : public test::ScriptedQtHost {
 public:
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override {
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override {
         if (onMessage) RunOnUiThread([&] { onMessage(id); });
         return test::ScriptedQtHost::ShowMessageBox(id, text, icon, buttons, owner);
     }
@@ -71,7 +71,7 @@ public:
         return s;
     }
 
-    std::function<void(int)> onMessage;
+    std::function<void(MessageId)> onMessage;
     std::function<void()> onFirstBar;
     std::atomic<bool> barMoved{false};
 };
@@ -105,7 +105,7 @@ private:
         int Write() {
             return RunRomWrite(program, BoardInitialisationRequest(dir / "tavo_rom.ini", u"Alpha"));
         }
-        std::vector<int> Ids() const { return host.script.messageIds(); }
+        std::vector<MessageId> Ids() const { return host.script.messageIds(); }
 
         test::TempDir dir;
         ActingHost host;
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
 
-        dialog.SetStatusText(MessageText(program, 334));
+        dialog.SetStatusText(MessageText(program, kMsgFirmwareRestarting));
         QCOMPARE(dialog.statusText()->text(),
                  QString::fromUtf8("CPUボードの再起動中...\n"
                                    "※絶対にCPUボードのリセットスイッチを押さないでください"));
@@ -165,7 +165,7 @@ private slots:
         if (qEnvironmentVariableIsSet("PELVANO_RENDER_DIR")) {
             dialog.Finish();
             ProgressDialog shown(program, nullptr);
-            shown.SetStatusText(MessageText(program, 220));
+            shown.SetStatusText(MessageText(program, kMsgWritingSwitches));
             shown.SetPercent(40);
             shown.show();
             QVERIFY(QTest::qWaitForWindowExposed(&shown));
@@ -178,20 +178,21 @@ private slots:
         Run run(true);
         DialogState atDone;
         QPointer<ProgressDialog> dialog;
-        run.host.onMessage = [&](int id) {
+        run.host.onMessage = [&](MessageId id) {
             if (id != kMsgRomWriteDone) return;
             atDone = run.host.State();
             dialog = run.host.dialog();
         };
         QCOMPARE(run.Write(), 1);
-        QCOMPARE(run.Ids(), std::vector<int>{kMsgRomWriteDone});
+        QCOMPARE(run.Ids(), std::vector<MessageId>{kMsgRomWriteDone});
 
         // Up to the final message the dialog shows the run with "閉じる" disabled.
         QVERIFY(atDone.visible && atDone.ownsMessages);
         QVERIFY(!atDone.closeEnabled);
         QVERIFY(atDone.cancelEnabled);
         QCOMPARE(atDone.percent, 100);
-        QCOMPARE(atDone.status, QString::fromStdU16String(MessageText(run.program, 220)));
+        QCOMPARE(atDone.status,
+                 QString::fromStdU16String(MessageText(run.program, kMsgWritingSwitches)));
 
         // At the end "閉じる" is enabled, "中止" disabled, the dialog gone and the previous
         // owner of message boxes back.
@@ -213,14 +214,14 @@ private slots:
         Run run(false);
         DialogState atFirstQuestion;
         bool asked = false;
-        run.host.onMessage = [&](int id) {
+        run.host.onMessage = [&](MessageId id) {
             if (id != kMsgBoardNotFound || asked) return;
             asked = true;
             atFirstQuestion = run.host.State();
             QTest::mouseClick(run.host.dialog()->cancelButton(), Qt::LeftButton);
         };
         QCOMPARE(run.Write(), 0);
-        const std::vector<int> ids = run.Ids();
+        const std::vector<MessageId> ids = run.Ids();
         QCOMPARE(std::count(ids.begin(), ids.end(), kMsgStartTimedOut), 1);
         QCOMPARE(std::count(ids.begin(), ids.end(), kMsgRomWriteDone), 0);
         QCOMPARE(std::count(ids.begin(), ids.end(), kMsgRomWriteAborted), 0);
@@ -243,7 +244,7 @@ private slots:
         QCOMPARE(run.Write(), 0);
         QVERIFY(!closed);
         QVERIFY(visibleAfterClose);
-        QCOMPARE(run.Ids(), std::vector<int>{kMsgRomWriteAborted});
+        QCOMPARE(run.Ids(), std::vector<MessageId>{kMsgRomWriteAborted});
         QVERIFY(!run.program.board.writerRunning.load());
         QCOMPARE(run.host.ownerWindow(), &run.mainWindow);
     }

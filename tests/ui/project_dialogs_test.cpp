@@ -148,7 +148,7 @@ private slots:
             // A name the checks refuse keeps the dialog open.
             Control<QLineEdit>(dialog, "robotNameEdit")->setText("Al:pha");
             Click(dialog, "createButton");
-            QCOMPARE(f.host.script.messageIds(), std::vector<int>{317});
+            QCOMPARE(f.host.script.messageIds(), std::vector<MessageId>{kMsgBadCharacters});
             QVERIFY(dialog.isVisible());
             QVERIFY(!fs::exists(f.dir / "Alpha"));
 
@@ -159,7 +159,7 @@ private slots:
             QCOMPARE(dialog.createdProject(), f.dir / "Alpha" / "Alpha.rpj");
         }
         QCOMPARE(f.host.ownerWindow(), &owner);
-        QCOMPARE(f.host.script.messageIds(), std::vector<int>{317});
+        QCOMPARE(f.host.script.messageIds(), std::vector<MessageId>{kMsgBadCharacters});
         ProjectInfo info;
         QVERIFY(ReadProjectFile(f.dir / "Alpha" / "Alpha.rpj", info));
         QCOMPARE(info.robotName, std::u16string(u"Alpha"));
@@ -187,7 +187,7 @@ private slots:
                   [&](QDialog& dialog) { CreateHumanoid(dialog, "Gamma", f.dir / "Gamma"); });
         RunFailedStart(f.program);
         QVERIFY(checked);
-        QCOMPARE(f.host.script.messageIds(), std::vector<int>{243});
+        QCOMPARE(f.host.script.messageIds(), std::vector<MessageId>{kMsgNoStartableProject});
         QCOMPARE(f.startupChoiceRuns, 1);
         QCOMPARE(f.newProjectRuns, 1);
         QVERIFY(fs::exists(f.dir / "Gamma" / "Gamma.rpj"));

@@ -150,7 +150,7 @@ private slots:
             auto* name = Control<QLineEdit>(d, "poseNameEdit");
             // An empty name is refused.
             Click(d, "registerButton");
-            QCOMPARE(e.host.script.messageIds(), std::vector<int>{142});
+            QCOMPARE(e.host.script.messageIds(), std::vector<MessageId>{kMsgEnterName});
             // With the second item focused the new pose goes second.
             list->setCurrentRow(1);
             name->setText(QStringLiteral("Wave"));
@@ -165,7 +165,7 @@ private slots:
             e.host.script.Answer(MsgAnswer::No);
             list->setCurrentRow(0);
             Click(d, "replaceButton");
-            QCOMPARE(e.host.script.messageIds().back(), 260);
+            QCOMPARE(e.host.script.messageIds().back(), kMsgReplace);
             // Delete the selected items.
             list->clearSelection();
             list->item(2)->setSelected(true);
@@ -176,7 +176,7 @@ private slots:
             QCOMPARE(e.file(), e.fileBefore);  // nothing is written before Apply
             e.host.script.ClearMessages();
             Click(d, "applyButton");
-            QCOMPARE(e.host.script.messageIds(), std::vector<int>{109});
+            QCOMPARE(e.host.script.messageIds(), std::vector<MessageId>{kMsgApply});
             QVERIFY(d.isVisible());
             QTest::keyClick(&d, Qt::Key_Escape);
         });
@@ -230,7 +230,7 @@ private slots:
             Click(d, "applyButton");
             Click(d, "closeButton");
         });
-        QCOMPARE(e.host.script.messageIds(), (std::vector<int>{109, 901}));
+        QCOMPARE(e.host.script.messageIds(), (std::vector<MessageId>{kMsgApply, kMsgSaveFailed}));
         QVERIFY(e.host.script.messages().back().text.find(u"tavo_defpos.ini") !=
                 std::u16string::npos);
         // The list is applied all the same; the next Apply can save it.

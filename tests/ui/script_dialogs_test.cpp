@@ -86,7 +86,7 @@ private slots:
                              QStringLiteral("script\\new.rsc"));
             f.host.script.ClearMessages();
             Click(dialog, "saveButton");
-            QCOMPARE(f.Ids(), (std::vector<int>{203}));
+            QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgSaveQuestion}));
             Click(dialog, "closeButton");
         });
         Click(modes, "newAutoDemoButton");
@@ -121,7 +121,7 @@ private slots:
         f.host.script.CancelFileDialog();
         dialog.close();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(f.Ids(), (std::vector<int>{203}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgSaveQuestion}));
         QCOMPARE(f.host.script.fileRequests.back().filterName, std::u16string(u"rsc"));
         QVERIFY(test::ReadBytes(f.File("script/greeting.rsc")) == before);
         QCOMPARE(dialog.editor().ResultPath(), std::u16string(u".\\script\\greeting.rsc"));
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(Find<QComboBox>(dialog, "mapChooser")->itemText(0),
                  QString::fromUtf8("SELECT+△:"));
         Click(dialog, "saveButton");
-        QCOMPARE(f.Ids(), (std::vector<int>{303}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgNoIdleMotion}));
 
         // Without any map in use the check asks for one.
         Find<QCheckBox>(dialog, "useMapCheck")->click();
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!Find<QPushButton>(dialog, "assignMotionButton")->isEnabled());
         f.host.script.ClearMessages();
         Click(dialog, "saveButton");
-        QCOMPARE(f.Ids(), (std::vector<int>{308}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgNoMapEnabled}));
         f.host.script.defaultAnswer = MsgAnswer::No;
     }
 
@@ -191,7 +191,7 @@ private slots:
         name->clear();
         QTest::keyClicks(name, QStringLiteral("missing\\folder\\map.rsc"));
         Click(dialog, "saveButton");
-        QCOMPARE(f.Ids(), (std::vector<int>{203, 901}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgSaveQuestion, kMsgSaveFailed}));
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.editor().modified());
         QCOMPARE(dialog.rowList()->topLevelItem(9)->text(3), QString::fromUtf8("○有効"));
@@ -200,7 +200,7 @@ private slots:
         f.host.script.Answer(MsgAnswer::Cancel);
         dialog.close();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(f.Ids(), (std::vector<int>{203}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgSaveQuestion}));
         f.host.script.Answer(MsgAnswer::No);
         dialog.close();
         QVERIFY(!dialog.isVisible());
@@ -208,14 +208,14 @@ private slots:
 
     void thresholdDialogChecksItsText_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("message");
-        QTest::newRow("letter") << "12a" << 175;
-        QTest::newRow("too large") << "32768" << 176;
-        QTest::newRow("valid") << "-120" << 0;
+        QTest::addColumn<MessageId>("message");
+        QTest::newRow("letter") << "12a" << kMsgNotANumber;
+        QTest::newRow("too large") << "32768" << kMsgOutOfRange;
+        QTest::newRow("valid") << "-120" << kMsgNone;
     }
     void thresholdDialogChecksItsText() {
         QFETCH(QString, text);
-        QFETCH(int, message);
+        QFETCH(MessageId, message);
         test::EditorProject f;
         OperationMapDialog map(f.program, nullptr, u"");
         map.show();
@@ -230,7 +230,7 @@ private slots:
             auto& dialog = static_cast<ThresholdDialog&>(d);
             dialog.thresholdEdit()->setText(text);
             Click(d, "okButton");
-            if (message != 0) {
+            if (message != kMsgNone) {
                 QVERIFY(d.isVisible());
                 QCOMPARE(dialog.thresholdEdit()->selectedText(), text);
                 Click(d, "cancelButton");
@@ -238,11 +238,12 @@ private slots:
         });
         Click(map, "conditionDetailButton1");
         QVERIFY(shown);
-        QCOMPARE(f.Ids(), message ? std::vector<int>{message} : std::vector<int>{});
+        QCOMPARE(f.Ids(),
+                 message != kMsgNone ? std::vector<MessageId>{message} : std::vector<MessageId>{});
         const AnalogCondition& c = map.editor().current().conditions[1];
         QCOMPARE(c.variable, uint8_t{241});
         QCOMPARE(c.type, kConditionAtOrBelow);
-        QCOMPARE(c.threshold, message ? int16_t{0} : int16_t{-120});
+        QCOMPARE(c.threshold, message != kMsgNone ? int16_t{0} : int16_t{-120});
         f.host.script.defaultAnswer = MsgAnswer::No;
     }
 

@@ -10,8 +10,8 @@ namespace pelvano::test {
 
 class ScriptedQtHost : public QtHost {
 public:
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override {
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override {
         return script.ShowMessageBox(id, text, icon, buttons, owner);
     }
     std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest& r) override {

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(corrected != before.base);
         f.host.script.ClearMessages();
         HandleCommand(program, kCmdCorrectServos);
-        QCOMPARE(f.Ids(), (std::vector<int>{kMsgConfirmCorrection, kMsgAppliedToRam}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgConfirmCorrection, kMsgAppliedToRam}));
         QCOMPARE(program.rom.servoOutputs[0].base, corrected);
 
         // 40101: a control period applied on page 140.
@@ -67,7 +67,7 @@ private slots:
         });
         f.host.script.ClearMessages();
         HandleCommand(program, kCmdCpuSettings);
-        QCOMPARE(f.Ids(), (std::vector<int>{109, kMsgAppliedToRam}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgApply, kMsgAppliedToRam}));
         QCOMPARE(program.rom.masterClock, 12000u);
 
         // Offline, 40104: the mode switches written into the ROM with the settings.
@@ -79,10 +79,10 @@ private slots:
         });
         f.host.script.ClearMessages();
         HandleCommand(program, kCmdModeSwitches);
-        const std::vector<int> ids = f.Ids();
+        const std::vector<MessageId> ids = f.Ids();
         QString shown;
-        for (int id : ids) shown += QString::number(id) + ' ';
-        QVERIFY2(std::count(ids.begin(), ids.end(), 263) == 1, qPrintable(shown));
+        for (MessageId id : ids) shown += QString::number(id) + ' ';
+        QVERIFY2(std::count(ids.begin(), ids.end(), kMsgRomWriteDone) == 1, qPrintable(shown));
 
         // The project's file holds the corrected values ...
         RomSettings saved;

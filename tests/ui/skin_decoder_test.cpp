@@ -119,8 +119,8 @@ std::string RleClaiming(int32_t width, int32_t height) {
     Put32(bytes, 14, 40);
     Put32(bytes, 18, width);
     Put32(bytes, 22, height);
-    bytes[26] = 1;  // planes
-    bytes[28] = 8;  // bits per pixel
+    bytes[26] = 1;        // planes
+    bytes[28] = 8;        // bits per pixel
     Put32(bytes, 30, 1);  // BI_RLE8
     Put32(bytes, 34, 2);
     Put32(bytes, 46, 256);
@@ -187,7 +187,8 @@ TEST_F(SkinDecoderTest, ABrokenSkinIsReportedWhenTheSettingsAreRead) {
     EXPECT_EQ(program.skins.slot(0).image->width, kWidth);
     EXPECT_FALSE(program.skins.slot(5).image);
     auto messages = host.messages();
-    ASSERT_EQ(host.messageIds(), (std::vector<int>{132, 14, 296}));
+    ASSERT_EQ(host.messageIds(),
+              (std::vector<MessageId>{kMsgSkinLoadFailed, kMsgSkinsMissing, kMsgSomeSkinsMissing}));
     EXPECT_EQ(messages[0].text,
               FormatText(u"以下のスキン画像ファイルの読み込みに失敗しました\r\n[[ %s ]]",
                          {PathToText(dir / "broken.bmp")}));

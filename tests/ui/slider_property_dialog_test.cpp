@@ -183,7 +183,7 @@ private slots:
             Click(d, "showNameCheck");  // was ticked
             Click(d, "signInvertedCheck");
             Click(d, "applyButton");
-            QCOMPARE(e.host.script.messageIds(), std::vector<int>{109});
+            QCOMPARE(e.host.script.messageIds(), std::vector<MessageId>{kMsgApply});
             QVERIFY(d.isVisible());  // Apply keeps the dialog open
             QCOMPARE(choice->itemText(4), QStringLiteral("03:Knee"));
             QCOMPARE(Control<QComboBox>(d, "partnerCombo")->itemText(3), QStringLiteral("03:Knee"));
@@ -242,7 +242,7 @@ private slots:
             Click(d, "applyButton");
             Click(d, "closeButton");
         });
-        QCOMPARE(e.host.script.messageIds(), std::vector<int>{109});
+        QCOMPARE(e.host.script.messageIds(), std::vector<MessageId>{kMsgApply});
         for (int axis : {1, 2}) {
             QCOMPARE(e.def(axis).name, std::u16string(u"CN1-") + char16_t(u'1' + axis));
             QCOMPARE(e.def(axis).lowerText, std::u16string(u"lo"));
@@ -312,11 +312,11 @@ private slots:
         struct Case {
             const char* field;
             const char* text;
-            int message;
-        } cases[] = {{"lowerLimitEdit", "abc", 127},
-                     {"upperLimitEdit", "40000", 123},
-                     {"stepEdit", "32768", 184},
-                     {"unitsPerDegreeEdit", "1,5", 128}};
+            MessageId message;
+        } cases[] = {{"lowerLimitEdit", "abc", kMsgRangeNotNumeric},
+                     {"upperLimitEdit", "40000", kMsgRangeOutside},
+                     {"stepEdit", "32768", kMsgStepTooLarge},
+                     {"unitsPerDegreeEdit", "1,5", kMsgAngleNotNumeric}};
         Editor e;
         const SliderSet before = e.program.sliders;
         for (const Case& c : cases) {
@@ -330,7 +330,7 @@ private slots:
                 QCOMPARE(d.focusWidget(), field);
                 Click(d, "closeButton");
             });
-            QCOMPARE(e.host.script.messageIds(), (std::vector<int>{109, c.message}));
+            QCOMPARE(e.host.script.messageIds(), (std::vector<MessageId>{kMsgApply, c.message}));
             QCOMPARE(e.def(0).name, before.defs[0].name);
             QCOMPARE(e.file(), e.fileBefore);
         }
@@ -359,7 +359,7 @@ private slots:
             QVERIFY(d.isVisible());
             Click(d, "closeButton");
         });
-        QCOMPARE(e.host.script.messageIds(), std::vector<int>{109});
+        QCOMPARE(e.host.script.messageIds(), std::vector<MessageId>{kMsgApply});
         QCOMPARE(e.def(0).name, std::u16string(u"entered"));
     }
 

@@ -114,7 +114,7 @@ private slots:
             f.host.script.ChooseFile(f.File("script/gamepad.rsc"));
             test::Click(modes, "assignScriptButton");
             test::Click(modes, "writeButton");
-            QCOMPARE(f.Ids().back(), 263);
+            QCOMPARE(f.Ids().back(), kMsgRomWriteDone);
             modes.reject();
         }
         const std::map<uint32_t, std::string> names = f.MotionNames();

@@ -42,7 +42,7 @@ private slots:
         test::WriteBytes(f.project / "noise.wav", std::string(500, '\x7f'));
         VoicePlayer player(f.program);
         QVERIFY(!player.Play(f.project / "noise.wav"));
-        QCOMPARE(f.Ids(), (std::vector<int>{961}));
+        QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgCannotPlay}));
         QVERIFY(f.host.script.messages()[0].text.find(u"noise.wav") != std::u16string::npos);
     }
 
@@ -61,11 +61,11 @@ private slots:
         QVERIFY(clock.elapsed() < 2000);
         if (QMediaDevices::defaultAudioOutput().isNull()) {
             QVERIFY(!started);
-            QCOMPARE(f.Ids(), (std::vector<int>{960}));
+            QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgNoAudioOutput}));
             return;
         }
         if (!started) {  // an output that refused to start says so too
-            QCOMPARE(f.Ids(), (std::vector<int>{960}));
+            QCOMPARE(f.Ids(), (std::vector<MessageId>{kMsgNoAudioOutput}));
             return;
         }
         QVERIFY(f.Ids().empty());

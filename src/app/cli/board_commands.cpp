@@ -51,7 +51,7 @@ public:
         board.onlineWanted.store(open_);
         if (!open_) {
             std::u16string detail;
-            if (const int problem = LinkProblemMessage(board, detail); problem != 0) {
+            if (const MessageId problem = LinkProblemMessage(board, detail); problem != kMsgNone) {
                 ShowMessage(program_, problem, MsgIcon::Error, MsgButtons::Ok, {detail});
             } else {
                 ExplainNoBoard();

@@ -46,8 +46,8 @@ struct PlayOptions {
 class PlayHost : public ConsoleHost {
 public:
     PlayHost() : ConsoleHost(std::cerr) {}
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override {
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override {
         if (id == kMsgNameMismatch) return MsgAnswer::No;
         return ConsoleHost::ShowMessageBox(id, text, icon, buttons, owner);
     }
@@ -82,8 +82,7 @@ int Play(const PlayOptions& options) {
     std::error_code error;
     std::optional<std::string> bytes = fileio::ReadFileBytes(path, kTextFileSizeLimit, error);
     if (!bytes) {
-        std::cerr << "pelvano-cli: cannot read " << fileio::Describe(options.motion, error)
-                  << "\n";
+        std::cerr << "pelvano-cli: cannot read " << fileio::Describe(options.motion, error) << "\n";
         return 1;
     }
     MotionHeader header = MotionHeader::Missing;

@@ -26,7 +26,7 @@ const char* IconWord(MsgIcon icon) {
 
 }  // namespace
 
-MsgAnswer ConsoleHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
+MsgAnswer ConsoleHost::ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
                                       MsgButtons buttons, MsgOwner) {
     std::lock_guard lock(outputMutex_);
     ++messageCount;
@@ -105,8 +105,7 @@ bool ConsoleHost::WaitWhileServing(const std::function<bool()>& done,
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         std::unique_lock lock(queueMutex_);
-        queueChanged_.wait_for(lock, std::chrono::milliseconds(1),
-                               [&] { return !queue_.empty(); });
+        queueChanged_.wait_for(lock, std::chrono::milliseconds(1), [&] { return !queue_.empty(); });
     }
 }
 

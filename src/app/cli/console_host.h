@@ -17,8 +17,8 @@ namespace pelvano::cli {
 class ConsoleHost : public Host {
 public:
     explicit ConsoleHost(std::ostream& err = std::cerr) : err_(err) {}
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override;
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override;
     void ProgressText(std::u16string_view text) override;
     void RunOnUiThread(const std::function<void()>& work) override;
     bool WaitWhileServing(const std::function<bool()>& done,

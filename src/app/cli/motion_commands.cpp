@@ -45,8 +45,8 @@ void UseNeutralSettings(Program& program) {
 class MotionHost : public ConsoleHost {
 public:
     MotionHost() : ConsoleHost(std::cerr) {}
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override {
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override {
         if (muted) return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
         return ConsoleHost::ShowMessageBox(id, text, icon, buttons, owner);
     }

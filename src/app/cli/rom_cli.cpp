@@ -75,9 +75,8 @@ bool CheckProjectTargets(Program& program, bool allowOutside) {
     if (allowOutside) return true;
     const ProjectInfo& p = program.project;
     bool inside = true;
-    for (const auto& [name, fixed] :
-         {std::pair{p.romSettingsFile, "tavo_rom.ini"},
-          std::pair{p.modeVoiceTableFile, "tavo_map.ini"}}) {
+    for (const auto& [name, fixed] : {std::pair{p.romSettingsFile, "tavo_rom.ini"},
+                                      std::pair{p.modeVoiceTableFile, "tavo_map.ini"}}) {
         const fs::path target =
             ResolveStoredPath(program.ProjectFolder(), name.empty() ? Ascii(fixed) : name);
         if (IsInsideFolder(program.ProjectFolder(), target)) continue;
@@ -89,7 +88,7 @@ bool CheckProjectTargets(Program& program, bool allowOutside) {
     return inside;
 }
 
-MsgAnswer BoardCommandHost::ShowMessageBox(int id, std::u16string_view text, MsgIcon icon,
+MsgAnswer BoardCommandHost::ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
                                            MsgButtons buttons, MsgOwner owner) {
     if (id == kMsgWriteOutsideProject) {
         const bool yes = assumeYes;

@@ -36,8 +36,8 @@ bool CheckOutputFile(const std::filesystem::path& name);
 class BoardCommandHost : public ConsoleHost {
 public:
     using ConsoleHost::ConsoleHost;
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override;
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override;
     bool allowOutside = false;
 };
 

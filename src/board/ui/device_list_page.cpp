@@ -30,7 +30,7 @@ DeviceListPage::DeviceListPage(Program& program, RomSettings& working, QWidget* 
     setObjectName(QStringLiteral("expansionDevicePage"));
     list_ = new QTableWidget(0, 3, this);
     list_->setObjectName(QStringLiteral("deviceList"));
-    list_->setAccessibleName(ToQString(program_.ResString(165)));
+    list_->setAccessibleName(ToQString(program_.ResString(kMsgTabDevices)));
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -27,7 +27,7 @@ constexpr int kStickRest = 0x80;
 // The panel reads the link's last answer at this pace to show a board that is no virtual one.
 constexpr int kAnswerCheckMs = 300;
 
-QString Res(Program& program, int id) { return ToQString(program.ResString(id)); }
+QString Res(Program& program, MessageId id) { return ToQString(program.ResString(id)); }
 
 }  // namespace
 
@@ -58,19 +58,19 @@ VirtualPadPanel::VirtualPadPanel(Program& program, QWidget* parent)
     // the right, SELECT between them.
     auto* buttons = new QGroupBox(UiText(program, "wnd.vpad.group.buttons"), this);
     auto* grid = new QGridLayout(buttons);
-    grid->addWidget(PadButton(kPadL2, Res(program, 86), "l2Button"), 0, 0);
-    grid->addWidget(PadButton(kPadL1, Res(program, 85), "l1Button"), 0, 1);
-    grid->addWidget(PadButton(kPadR1, Res(program, 87), "r1Button"), 0, 5);
-    grid->addWidget(PadButton(kPadR2, Res(program, 88), "r2Button"), 0, 6);
-    grid->addWidget(PadButton(kPadFront, Res(program, 77), "frontButton"), 1, 1);
-    grid->addWidget(PadButton(kPadLeft, Res(program, 80), "leftButton"), 2, 0);
-    grid->addWidget(PadButton(kPadRight, Res(program, 79), "rightButton"), 2, 2);
-    grid->addWidget(PadButton(kPadBack, Res(program, 78), "backButton"), 3, 1);
+    grid->addWidget(PadButton(kPadL2, Res(program, kMsgPadL2), "l2Button"), 0, 0);
+    grid->addWidget(PadButton(kPadL1, Res(program, kMsgPadL1), "l1Button"), 0, 1);
+    grid->addWidget(PadButton(kPadR1, Res(program, kMsgPadR1), "r1Button"), 0, 5);
+    grid->addWidget(PadButton(kPadR2, Res(program, kMsgPadR2), "r2Button"), 0, 6);
+    grid->addWidget(PadButton(kPadFront, Res(program, kMsgFront), "frontButton"), 1, 1);
+    grid->addWidget(PadButton(kPadLeft, Res(program, kMsgLeft), "leftButton"), 2, 0);
+    grid->addWidget(PadButton(kPadRight, Res(program, kMsgRight), "rightButton"), 2, 2);
+    grid->addWidget(PadButton(kPadBack, Res(program, kMsgBack), "backButton"), 3, 1);
     grid->addWidget(PadButton(kPadSelect, QStringLiteral("SELECT"), "selectButton"), 3, 3);
-    grid->addWidget(PadButton(kPadTriangle, Res(program, 81), "triangleButton"), 1, 5);
-    grid->addWidget(PadButton(kPadSquare, Res(program, 82), "squareButton"), 2, 4);
-    grid->addWidget(PadButton(kPadCircle, Res(program, 83), "circleButton"), 2, 6);
-    grid->addWidget(PadButton(kPadCross, Res(program, 84), "crossButton"), 3, 5);
+    grid->addWidget(PadButton(kPadTriangle, Res(program, kMsgPadTriangle), "triangleButton"), 1, 5);
+    grid->addWidget(PadButton(kPadSquare, Res(program, kMsgPadSquare), "squareButton"), 2, 4);
+    grid->addWidget(PadButton(kPadCircle, Res(program, kMsgPadCircle), "circleButton"), 2, 6);
+    grid->addWidget(PadButton(kPadCross, Res(program, kMsgPadCross), "crossButton"), 3, 5);
     grid->setColumnMinimumWidth(3, buttons_[kPadSelect]->minimumWidth() + 24);
     hold_ = new QCheckBox(UiText(program, "wnd.vpad.ctl.hold"), buttons);
     hold_->setObjectName(QStringLiteral("holdButtonsCheck"));

@@ -25,8 +25,7 @@ namespace pelvano {
 
 namespace {
 
-
-QString Res(Program& program, int id) { return ToQString(program.ResString(id)); }
+QString Res(Program& program, MessageId id) { return ToQString(program.ResString(id)); }
 
 }  // namespace
 

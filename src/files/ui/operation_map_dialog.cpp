@@ -28,9 +28,10 @@ namespace pelvano {
 
 namespace {
 
-constexpr std::array<int, 4> kConditionTypeTexts = {186, 187, 207, 343};
+constexpr std::array<MessageId, 4> kConditionTypeTexts = {kMsgConditionNone, kMsgConditionAbove,
+                                                          kMsgConditionBelow, kMsgConditionAssign};
 
-QString Res(Program& program, int id) { return ToQString(program.ResString(id)); }
+QString Res(Program& program, MessageId id) { return ToQString(program.ResString(id)); }
 
 }  // namespace
 
@@ -128,10 +129,10 @@ OperationMapDialog::OperationMapDialog(Program& program, QWidget* parent, std::u
     // The analog conditions.
     auto* conditions = new QGridLayout;
     for (int c = 0; c < kAnalogConditionCount; ++c) {
-        auto* label = new QLabel(Res(program, kMsgAnalog1 + c), this);
+        auto* label = new QLabel(Res(program, NthMessage(kMsgAnalog1, c)), this);
         auto* type = new QComboBox(this);
         type->setObjectName(QStringLiteral("conditionType%1").arg(c));
-        for (int id : kConditionTypeTexts) type->addItem(Res(program, id));
+        for (MessageId id : kConditionTypeTexts) type->addItem(Res(program, id));
         type->setAccessibleName(label->text());
         auto* variable = new QSpinBox(this);
         variable->setObjectName(QStringLiteral("conditionVariable%1").arg(c));

@@ -23,12 +23,12 @@ namespace pelvano {
 
 namespace {
 
-// The policy combo box lists Replace, Keep, Ask (messages 359, 358, 357).
-constexpr int kMsgPolicyEntries[] = {359, 358, 357};
+// The policy combo box lists Replace, Keep, Ask.
+constexpr MessageId kMsgPolicyEntries[] = {kMsgPolicyReplace, kMsgPolicyKeep, kMsgPolicyAsk};
 constexpr int kPreviewSide = 200;
 constexpr int kPathLabelWidth = 420;
 
-QString Message(Program& program, int id) { return ToQString(program.ResString(id)); }
+QString Message(Program& program, MessageId id) { return ToQString(program.ResString(id)); }
 
 // Message texts break lines with CR LF; a label wants LF.
 QString LabelText(std::u16string_view text) {
@@ -246,7 +246,7 @@ QWidget* DisplaySettingsDialog::BuildOthersPage(const DisplaySettingsForm& form)
     doubleClick_->setChecked(form.doubleClickTogglesBorder);
     const QString policyText = UiText(program_, "dlg.162.label.policy");
     policy_ = Named(new QComboBox(page), "disabledSliderPolicyCombo", policyText);
-    for (int id : kMsgPolicyEntries) policy_->addItem(Message(program_, id));
+    for (MessageId id : kMsgPolicyEntries) policy_->addItem(Message(program_, id));
     policy_->setCurrentIndex(static_cast<int>(form.policy));
     auto* policyLabel = new QLabel(policyText, page);
     policyLabel->setBuddy(policy_);

@@ -81,8 +81,8 @@ void ScrollLongText(QMessageBox& box, const QString& text) {
     // Lines of the document as laid out (a Japanese face sets them wider apart than its
     // metrics' spacing), with the document's margins.
     const int lineHeight = std::max(metrics.lineSpacing(), metrics.height() + 2);
-    view->setMinimumHeight(std::min(lineHeight * static_cast<int>(lines.size()) + margin,
-                                    screen.height() * 7 / 10));
+    view->setMinimumHeight(
+        std::min(lineHeight * static_cast<int>(lines.size()) + margin, screen.height() * 7 / 10));
     grid->addWidget(view, row, column, rows, columns);
 }
 
@@ -102,7 +102,7 @@ void WidenForCaption(QMessageBox& box) {
     }
 }
 
-MsgAnswer QtHost::ShowMessageBox(int /*id*/, std::u16string_view text, MsgIcon icon,
+MsgAnswer QtHost::ShowMessageBox(MessageId /*id*/, std::u16string_view text, MsgIcon icon,
                                  MsgButtons buttons, MsgOwner owner) {
     MsgAnswer answer = MsgAnswer::Cancel;
     QString message = ToQString(text);
@@ -111,7 +111,7 @@ MsgAnswer QtHost::ShowMessageBox(int /*id*/, std::u16string_view text, MsgIcon i
         if (owner == MsgOwner::MainWindow) parent = mainWindow_;
         if (owner == MsgOwner::Current) parent = owner_ ? owner_.data() : mainWindow_.data();
         QMessageBox box(parent);
-        box.setWindowTitle(program_ ? ToQString(program_->ResString(4))
+        box.setWindowTitle(program_ ? ToQString(program_->ResString(kMsgCaption))
                                     : QStringLiteral("Pelvano for KB-TQ220"));
         box.setText(message);
         switch (icon) {

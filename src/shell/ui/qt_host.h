@@ -51,8 +51,8 @@ public:
     void SetOwnerWindow(QWidget* window) override { owner_ = window; }
     QWidget* ownerWindow() const override { return owner_; }
 
-    MsgAnswer ShowMessageBox(int id, std::u16string_view text, MsgIcon icon, MsgButtons buttons,
-                             MsgOwner owner) override;
+    MsgAnswer ShowMessageBox(MessageId id, std::u16string_view text, MsgIcon icon,
+                             MsgButtons buttons, MsgOwner owner) override;
     std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest& request) override;
     std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest& request) override;
     std::vector<std::filesystem::path> ChooseOpenFiles(const FileDialogRequest& request) override;

@@ -196,14 +196,15 @@ void SliderPropertyDialog::Build() {
     const struct {
         const char* key;
         const char* name;
-    } attributeRadios[] = {{"dlg.131.ctl.1295", "attributeNoneRadio"},
-                           {"dlg.131.ctl.1296", "attributeCentreRadio"},
-                           {"dlg.131.ctl.1297", "attributeRightRadio"},
-                           {"dlg.131.ctl.1298", "attributeLeftRadio"}};
+        int attribute;
+    } attributeRadios[] = {{"dlg.131.ctl.1295", "attributeNoneRadio", kAttrNone},
+                           {"dlg.131.ctl.1296", "attributeCentreRadio", kAttrCentre},
+                           {"dlg.131.ctl.1297", "attributeRightRadio", kAttrRight},
+                           {"dlg.131.ctl.1298", "attributeLeftRadio", kAttrLeft}};
     for (int i = 0; i < 4; ++i) {
         auto* radio = new QRadioButton(text(attributeRadios[i].key), attributeBox);
         radio->setObjectName(QString::fromLatin1(attributeRadios[i].name));
-        attributes_->addButton(radio, i);
+        attributes_->addButton(radio, attributeRadios[i].attribute);
         attributeRadios_[i] = radio;
         attributeGrid->addWidget(radio, 0, i);
     }

@@ -41,7 +41,7 @@ QRect ToQRect(const ToolbarRect& r) { return QRect(r.x, r.y, r.width, r.height);
 
 // The first paragraph of a tooltip's message, unwrapped: what screen readers call a control
 // that shows only an icon or a number.
-QString AccessibleNameOf(Program& program, int tooltipMessage) {
+QString AccessibleNameOf(Program& program, MessageId tooltipMessage) {
     QString text = ToQString(program.ResString(tooltipMessage));
     text.remove(QLatin1Char('\r'));
     return text.section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -108,7 +108,7 @@ ToolBar::ToolBar(Program& program, QWidget* parent)
 
 ToolBar::~ToolBar() { ClearPlaySettings(program_); }
 
-QString ToolBar::Tooltip(int message) const {
+QString ToolBar::Tooltip(MessageId message) const {
     return WrapTooltip(ToQString(program_.ResString(message)), QFontMetrics(QToolTip::font()),
                        kTooltipWidth);
 }
@@ -131,17 +131,17 @@ QLabel* NumberText(QWidget* parent, const QString& name, const ToolbarRect& rect
 }  // namespace
 
 void ToolBar::BuildLoopControls(const LoopControls& loop) {
-    const QString tip = Tooltip(kLoopSpinTooltip);
+    const QString tip = Tooltip(kMsgTipLoopCount);
     loopText_ = NumberText(this, QStringLiteral("loopCountText"), loop.text);
     loopText_->setToolTip(tip);
-    loopText_->setAccessibleName(AccessibleNameOf(program_, kLoopSpinTooltip));
+    loopText_->setAccessibleName(AccessibleNameOf(program_, kMsgTipLoopCount));
     loopSpin_ = new UpDownControl(this);
     loopSpin_->setObjectName(QStringLiteral("loopCountSpin"));
     // The arrows stand as tall as the number beside them.
     loopSpin_->setGeometry(
         ToQRect(loop.upDown).adjusted(0, 0, 0, loop.text.height - loop.upDown.height));
     loopSpin_->setToolTip(tip);
-    loopSpin_->setAccessibleName(AccessibleNameOf(program_, kLoopSpinTooltip));
+    loopSpin_->setAccessibleName(AccessibleNameOf(program_, kMsgTipLoopCount));
     connect(loopSpin_, &UpDownControl::stepped, this, [this](int delta) {
         StepLoopCount(program_, delta);
         ShowSpinValues();
@@ -149,10 +149,10 @@ void ToolBar::BuildLoopControls(const LoopControls& loop) {
 }
 
 void ToolBar::BuildOverrideControls(const OverrideControls& override) {
-    const QString tip = Tooltip(kOverrideSpinTooltip);
+    const QString tip = Tooltip(kMsgTipOverride);
     overrideText_ = NumberText(this, QStringLiteral("overrideText"), override.text);
     overrideText_->setToolTip(tip);
-    overrideText_->setAccessibleName(AccessibleNameOf(program_, kOverrideSpinTooltip));
+    overrideText_->setAccessibleName(AccessibleNameOf(program_, kMsgTipOverride));
     auto* percent = new QLabel(ToQString(program_.resources().UiText("toolbar.percent")), this);
     percent->setObjectName(QStringLiteral("overridePercent"));
     percent->setAlignment(Qt::AlignCenter);
@@ -162,12 +162,12 @@ void ToolBar::BuildOverrideControls(const OverrideControls& override) {
     overrideSpin_->setGeometry(
         ToQRect(override.upDown).adjusted(0, 0, 0, override.text.height - override.upDown.height));
     overrideSpin_->setToolTip(tip);
-    overrideSpin_->setAccessibleName(AccessibleNameOf(program_, kOverrideSpinTooltip));
+    overrideSpin_->setAccessibleName(AccessibleNameOf(program_, kMsgTipOverride));
     connect(overrideSpin_, &UpDownControl::stepped, this, [this](int delta) {
         StepOverridePercent(program_, delta);
         ShowSpinValues();
     });
-    apply_ = new QPushButton(ToQString(program_.ResString(kApplyOverrideCaption)), this);
+    apply_ = new QPushButton(ToQString(program_.ResString(kMsgApplyCaption)), this);
     apply_->setObjectName(QStringLiteral("id%1").arg(kCmdApplyOverride));
     apply_->setGeometry(ToQRect(override.apply));
     apply_->setToolTip(tip);

@@ -53,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString Tooltip(int message) const;
+    QString Tooltip(MessageId message) const;
     void BuildLoopControls(const LoopControls& loop);
     void BuildOverrideControls(const OverrideControls& override);
 
