@@ -35,6 +35,12 @@ bool SomeoneListens(const sockaddr_un& address) {
     return live;
 }
 
+// Whether the client has bytes or its hang-up waiting to be read.
+bool Pending(int client) {
+    pollfd p{client, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 // Waits ms milliseconds unless stopFd becomes readable first; false when stopping.
 bool Sleep(int stopFd, std::chrono::milliseconds ms) {
     pollfd p{stopFd, POLLIN, 0};
@@ -202,8 +208,10 @@ void SocketServer::Serve(int client, int stopFd, const std::function<void()>& id
                 if (!SendAll(client, stopFd, reply.bytes)) return;
             }
         }
-        if (fds[2].revents & POLLIN) {
-            // One client at a time: a second one is closed at once.
+        if ((fds[2].revents & POLLIN) && !Pending(client)) {
+            // One client at a time: a second one is closed at once. But while the client
+            // still has bytes or its hang-up waiting, it may be on its way out (its last
+            // frame unanswered): those go first, so the one knocking is the next client.
             const int other = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (other >= 0) {
                 log_("connection refused: a client is connected");

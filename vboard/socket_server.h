@@ -1,5 +1,6 @@
 // Serves one virtual board on a Unix-domain socket or a loopback TCP port, one client at a
-// time: a second client is accepted and closed at once.
+// time: a second client is accepted and closed at once. A client that knocks while the one
+// served has hung up (or left bytes unread) waits until that one is closed, and is then served.
 #pragma once
 
 #include <sys/types.h>

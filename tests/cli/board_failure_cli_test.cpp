@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "cli/cli_runner.h"
 #include "support/daemon_process.h"
@@ -35,10 +33,7 @@ protected:
         daemon = std::make_unique<DaemonProcess>(std::vector<std::string>{
             "--listen", "unix:" + socket.string(), "--fault", faults, "--restart-ms", "0"});
         ASSERT_TRUE(daemon->Started());
-        for (int i = 0; i < 200 && !fs::exists(socket); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(fs::exists(socket));
+        ASSERT_TRUE(daemon->WaitListening(socket.string()));
         ::setenv("PELVANO_BOARD", ("unix:" + socket.string()).c_str(), 1);
         ::setenv("PELVANO_BOARD_TIMEOUT_MS", "30", 1);
     }

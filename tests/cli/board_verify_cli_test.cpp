@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "cli/cli_runner.h"
 #include "support/daemon_process.h"
@@ -19,26 +17,14 @@ namespace fs = std::filesystem;
 
 const fs::path kShipped = fs::path(PELVANO_SOURCE_DIR) / "resources/models/humanoid";
 
-// The daemon serves one client at a time and may still be closing the previous command's
-// connection when the next one knocks (under load that shows as message 274); a command that
-// found no board is tried again a few times.
-CliResult RunBoardCli(const std::string& arguments) {
-    CliResult r;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        r = RunCli(arguments);
-        if (r.err.find("274") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return r;
-}
-
 class BoardVerifyCli : public ::testing::Test {
 protected:
     void SetUp() override {
         project = dir / "humanoid";
         fs::copy(kShipped, project, fs::copy_options::recursive);
         rpj = Quote((project / "humanoid.rpj").string());
-        socket = "unix:" + (dir / "board.sock").string();
+        socketPath = (dir / "board.sock").string();
+        socket = "unix:" + socketPath;
         const char* old = std::getenv("PELVANO_BOARD");
         previous = old ? old : "";
         setenv("PELVANO_BOARD", socket.c_str(), 1);
@@ -48,20 +34,21 @@ protected:
     TempDir dir;
     fs::path project;
     std::string rpj;
+    std::string socketPath;
     std::string socket;
     std::string previous;
 };
 
 TEST_F(BoardVerifyCli, EqualAfterAWriteAndTheEditedItemsAfterwards) {
     DaemonProcess daemon({"--listen", socket, "--name", "Humanoid20"});
-    ASSERT_TRUE(daemon.Started());
-    CliResult r = RunBoardCli("board write " + rpj + " --all --yes");
+    ASSERT_TRUE(daemon.WaitListening(socketPath));
+    CliResult r = RunCli("board write " + rpj + " --all --yes");
     ASSERT_EQ(r.status, 0) << r.err;
 
-    r = RunBoardCli("board verify " + rpj);
+    r = RunCli("board verify " + rpj);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "equal\n");
-    r = RunBoardCli("board diff " + rpj);
+    r = RunCli("board diff " + rpj);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 
     // One value of the bow changes, and the greeting plays the wave once instead of three
@@ -80,29 +67,29 @@ TEST_F(BoardVerifyCli, EqualAfterAWriteAndTheEditedItemsAfterwards) {
     script.replace(script.find(three), three.size(), Utf16File("AUTODEMO_FILE:[1]").substr(2));
     WriteBytes(greeting, script);
 
-    r = RunBoardCli("board diff " + rpj);
+    r = RunCli("board diff " + rpj);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("mode switch 0: the auto-demo script"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("motion .\\motion\\おじぎ.txt: differs"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("mode switch 2"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("voice"), std::string::npos) << r.out;
 
-    r = RunBoardCli("board verify " + rpj + " --modes");
+    r = RunCli("board verify " + rpj + " --modes");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out.rfind("differs: first at 0x", 0), 0u) << r.out;
     // The voices were not touched.
-    r = RunBoardCli("board verify " + rpj + " --voices");
+    r = RunCli("board verify " + rpj + " --voices");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 TEST_F(BoardVerifyCli, DeadFlashCellIsFoundByItsAddress) {
     DaemonProcess daemon({"--listen", socket, "--name", "Humanoid20", "--fault", "dead=0x000001"});
-    ASSERT_TRUE(daemon.Started());
-    CliResult r = RunBoardCli("board write " + rpj + " --modes --yes");
+    ASSERT_TRUE(daemon.WaitListening(socketPath));
+    CliResult r = RunCli("board write " + rpj + " --modes --yes");
     EXPECT_NE(r.err.find("1000"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("0x000001"), std::string::npos) << r.err;
 
-    r = RunBoardCli("board verify " + rpj + " --modes");
+    r = RunCli("board verify " + rpj + " --modes");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "differs: first at 0x000001, 1 byte(s)\n");
 }

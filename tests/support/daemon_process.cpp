@@ -2,7 +2,13 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 extern char** environ;
 
@@ -21,6 +27,26 @@ DaemonProcess::DaemonProcess(std::vector<std::string> args) {
     if (posix_spawn(&pid_, DaemonPath().c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
         pid_ = -1;
     }
+}
+
+bool DaemonProcess::WaitListening(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    for (int attempt = 0; attempt < 500 && pid_ > 0; ++attempt) {
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool listening =
+            probe >= 0 &&
+            ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        if (probe >= 0) ::close(probe);
+        if (listening) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void DaemonProcess::Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
 }
 
 int DaemonProcess::Stop() {

@@ -21,6 +21,11 @@ public:
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // Waits until the daemon takes connections on the Unix socket `path` (it needs a moment
+    // after starting); false when it does not within a few seconds.
+    bool WaitListening(const std::string& path);
+    // Sends `signal` to the running daemon (SIGSTOP and SIGCONT hold it still for a moment).
+    void Signal(int signal);
     // The exit status after SIGTERM, or of a daemon that ended by itself.
     int Stop();
     // Waits for the daemon to end: its exit status, 128 + the signal that ended it, or -1.

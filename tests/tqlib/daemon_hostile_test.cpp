@@ -3,6 +3,7 @@
 // they do, the daemon keeps serving the next client and stops when told.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,6 +44,13 @@ public:
     // Sends without waiting; false once the daemon takes no more.
     bool TrySend(const std::vector<std::uint8_t>& bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+    }
+    // Whether a reply arrives within `limit` (false also when the daemon closes instead).
+    bool AnsweredWithin(std::chrono::milliseconds limit) {
+        pollfd p{fd_, POLLIN, 0};
+        std::uint8_t buffer[256];
+        return ::poll(&p, 1, static_cast<int>(limit.count())) > 0 &&
+               ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) > 0;
     }
     // Whether the daemon has closed this connection (within `limit`).
     bool ClosedWithin(std::chrono::milliseconds limit) {
@@ -135,6 +143,35 @@ TEST_F(HostileClients, AnIdleOrDeafClientIsDropped) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(daemon->Stop(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+// A client that leaves with its last frame unanswered (lost, damaged, half sent) while the
+// next one already knocks: the daemon reads what the first left and its hang-up before it
+// takes the knock for a second client, so the next one is served. The daemon is held still
+// meanwhile, as a busy machine might hold it.
+TEST_F(HostileClients, TheNextClientIsServedWhenThePreviousLeftAFrameUnanswered) {
+    std::vector<std::uint8_t> hello;
+    for (int value : kOpenValues) PutU32(hello, static_cast<std::uint32_t>(value));
+    PutU8(hello, kProtocolVersion);
+    std::vector<std::uint8_t> half = EncodeFrame(kEcho, 2, std::vector<std::uint8_t>(100));
+    half.resize(30);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto leaving = std::make_unique<RawClient>(socket);
+        ASSERT_TRUE(leaving->connected());
+        leaving->Send(EncodeFrame(kEcho, 1, std::vector<std::uint8_t>(16)));
+        ASSERT_TRUE(leaving->AnsweredWithin(2s));  // it is the daemon's client now
+        std::this_thread::sleep_for(20ms);         // the daemon waits for its next frame
+
+        daemon->Signal(SIGSTOP);
+        leaving->Send(half);
+        leaving.reset();
+        RawClient next(socket);
+        ASSERT_TRUE(next.connected());
+        next.Send(EncodeFrame(kHello, 1, hello));
+        daemon->Signal(SIGCONT);
+        EXPECT_TRUE(next.AnsweredWithin(2s));
+    }
 }
 
 TEST_F(HostileClients, ControlFramesAreServedWhileTheBoardIsUnplugged) {
