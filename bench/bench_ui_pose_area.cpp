@@ -1,10 +1,11 @@
 // Painting the pose area on the shipped humanoid skins with all 64 sliders enabled: a full
-// repaint (after a layout request: resizing, moving sliders, a display flip, settings) and
-// the incremental repaint after one slider's value changed, which draws that slider only.
-// Each is measured as a whole widget repaint on the offscreen platform and reported against
-// the frame budget of 16.7 ms (counter "budget_pct": the share of the frame one repaint
-// takes). The baseline is the least any frame costs: a widget of the same size that only
-// copies a ready picture to the screen.
+// repaint (after a layout request: moving sliders, a display flip, settings; here nothing
+// changed, so the kept picture is shown), the repaint after one slider's value changed,
+// which draws that slider (and what overlaps it) only, and the redraw of everything a new
+// size needs. Each is measured as a whole widget repaint on the offscreen platform and
+// reported against the frame budget of 16.7 ms (counter "budget_pct": the share of the
+// frame one repaint takes). The baseline is the least any frame costs: a widget of the same
+// size that only copies a ready picture to the screen.
 //
 // The skins come from the program folder next to this binary (build pelvano_program_data).
 #include <functional>
@@ -69,6 +70,18 @@ void PoseAreaRepaintAfterOneChange(benchmark::State& state, Editor& editor) {
     });
 }
 
+// The window's height changes by one pixel each frame: a new back buffer, and every
+// slider drawn into it.
+void PoseAreaRedrawAfterResize(benchmark::State& state, Editor& editor) {
+    bool flip = false;
+    RunFrames(state, [&] {
+        editor.area->resize(kAreaSize - QSize(0, flip ? 1 : 0));
+        flip = !flip;
+        editor.area->repaint();
+    });
+    editor.area->resize(kAreaSize);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +92,10 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_PoseArea64_RepaintAfterOneChange",
                                      PoseAreaRepaintAfterOneChange, std::ref(editor))
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_PoseArea64_RedrawAfterResize", PoseAreaRedrawAfterResize,
+                                     std::ref(editor))
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
     });

@@ -76,18 +76,23 @@ bool SkinStore::ReplaceSkin(int kind, const std::filesystem::path& file) {
     SkinSlot& target = slots_[static_cast<size_t>(kind)];
     target = SkinSlot{};
     std::optional<SkinImage> image = LoadSkinBitmap(file);
-    if (!image) return false;
-    target.file = file;
-    target.image = std::move(image);
-    return true;
+    if (image) {
+        target.file = file;
+        target.image = std::move(image);
+    }
+    ++generation_;
+    return target.image.has_value();
 }
 
 void SkinStore::FreeSkin(int kind) {
-    if (kind >= 0 && kind < kSkinCount) slots_[static_cast<size_t>(kind)] = SkinSlot{};
+    if (kind < 0 || kind >= kSkinCount) return;
+    slots_[static_cast<size_t>(kind)] = SkinSlot{};
+    ++generation_;
 }
 
 void SkinStore::FreeSkins() {
     for (SkinSlot& s : slots_) s = SkinSlot{};
+    ++generation_;
 }
 
 int SkinStore::LoadedCount() const {

@@ -104,6 +104,10 @@ public:
     // How many slots hold a bitmap.
     int LoadedCount() const;
 
+    // Goes up whenever a slot changes, so that a picture drawn from the skins can tell
+    // whether it is still what they show.
+    uint32_t generation() const { return generation_.load(); }
+
     int userCount() const { return users_.load(); }
     bool replacing() const { return replacing_.load(); }
 
@@ -114,6 +118,7 @@ private:
     std::shared_ptr<const ImageDecoder> decoder_;
     std::atomic<int> users_{0};
     std::atomic<bool> replacing_{false};
+    std::atomic<uint32_t> generation_{0};
 };
 
 }  // namespace pelvano

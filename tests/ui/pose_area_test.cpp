@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,75 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
         fresh.repaint();
         QCOMPARE(e.area->backBuffer(), fresh.backBuffer());
+    }
+
+    // The area keeps what it drew and redraws only the sliders whose picture changed (and
+    // those overlapping them). After each kind of change, one after the other, the kept
+    // picture is exactly what a new area paints.
+    void keptPictureMatchesANewAreaAfterEachChange() {
+        Editor e;
+        // Slider 3 laid half over slider 2, so redrawing one has to redraw the other.
+        e.program.sliders.defs[3].y = e.def(2).y + 9;
+        e.program.sliders.defs[3].x = e.def(2).x + 30;
+        RequestPoseAreaLayout(e.program);
+        e.Paint();
+        const auto setValue = [&e](int axis, int16_t value) {
+            Pose pose = GetCurrentPose(e.program);
+            pose.values[static_cast<size_t>(axis)] = value;
+            ApplyPoseEdit(e.program, pose, 18, false);
+        };
+        const auto skin = [&e](int kind, const char* file) {
+            e.program.skins.WaitAndBlock();
+            QVERIFY(e.program.skins.ReplaceSkin(kind, e.kShipped / "skins" / file));
+            e.program.skins.Unblock();
+            e.area->Redraw(true);
+        };
+        const struct {
+            const char* change;
+            std::function<void()> apply;
+        } kChanges[] = {
+            {"nothing, with a layout request", [&] { e.area->Redraw(true); }},
+            {"a value", [&] { setValue(kHead, 4500); }},
+            {"the lower of two overlapping sliders", [&] { setValue(2, -6000); }},
+            {"the upper of two overlapping sliders", [&] { setValue(3, 7000); }},
+            {"going online",
+             [&] {
+                 e.program.board.liveValues[kHead].store(-3000);
+                 e.program.board.boardOnline.store(true);
+                 e.area->Redraw(true);
+             }},
+            {"a live value", [&] { e.program.board.liveValues[kHead].store(2500); }},
+            {"the selection", [&] { e.Click(e.Bar(kInverted)); }},
+            {"a name made longer",
+             [&] {
+                 e.program.sliders.defs[2].flagsB |= kSliderShowName;
+                 e.program.sliders.defs[2].name = u"右肩ピッチの長い名前";
+                 RequestPoseAreaLayout(e.program);
+             }},
+            {"a slider moved",
+             [&] {
+                 e.program.sliders.defs[kInverted].x += 17;
+                 RequestPoseAreaLayout(e.program);
+             }},
+            {"the knob skin", [&] { skin(kSkinPoseKnob, "motion_knob.bmp"); }},
+            {"the background shown",
+             [&] {
+                 e.program.edit.flags.fetch_xor(kStatePoseBackground);
+                 e.area->Redraw(true);
+             }},
+            {"the size", [&] { e.area->resize(600, 720); }},
+        };
+        for (const auto& step : kChanges) {
+            step.apply();
+            e.Paint();
+            PoseArea fresh(e.program, nullptr);
+            fresh.resize(e.area->size());
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            fresh.repaint();
+            QVERIFY2(e.area->backBuffer() == fresh.backBuffer(), step.change);
+        }
+        e.program.board.boardOnline.store(false);
     }
 
     void knobDragLeavesOneHistoryEntryAndQueuesTime18() {

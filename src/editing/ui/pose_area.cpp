@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <vector>
 
 #include "base/ui/qt_text.h"
 #include "editing/editing_state.h"
@@ -166,6 +167,7 @@ bool PoseArea::MakeBackBuffer(QSize size) {
     image.fill(kAreaColor);
     backBuffer_ = std::move(image);
     model_.layout().Forget();
+    picturesValid_ = false;
     drawnBand_.reset();
     return true;
 }
@@ -215,6 +217,8 @@ const PoseArea::ShapedText& PoseArea::Shaped(int axis, TextSlot slot, std::u16st
     shaped.runs.clear();
     shaped.width = 0;
     shaped.ascent = 0;
+    shaped.ink = QRect();
+    shaped.version = ++lastTextVersion_;
     if (text.empty()) return shaped;
     const QString string = ToQString(text);
     shaped.width = font.metrics.horizontalAdvance(string);
@@ -225,22 +229,35 @@ const PoseArea::ShapedText& PoseArea::Shaped(int axis, TextSlot slot, std::u16st
     layout.endLayout();
     if (line.isValid()) shaped.ascent = line.ascent();
     shaped.runs = layout.glyphRuns();
+    // A pixel of margin for the edges' antialiasing.
+    const qreal baseline = font.ascent - shaped.ascent;
+    for (const QGlyphRun& run : shaped.runs) {
+        shaped.ink |=
+            run.boundingRect().translated(0, baseline).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
     return shaped;
 }
 
-QRect PoseArea::DrawText(QPainter& painter, QPoint topLeft, const ShapedText& text,
-                         const FontEntry& font, const SliderDef& def) {
-    if (text.text.empty()) return {};
-    const QRect box(topLeft, QSize(text.width, font.metrics.height()));
-    painter.fillRect(box, ToQColor(def.textBackColor));
-    painter.setPen(ToQColor(def.textColor));
-    // The runs' glyphs stand on the line's baseline; drawText puts it at the font's ascent.
-    const QPointF origin(topLeft.x(), topLeft.y() + font.metrics.ascent() - text.ascent);
-    for (const QGlyphRun& run : text.runs) painter.drawGlyphRun(origin, run);
-    return box;
+void PoseArea::PlaceText(SliderPicture& picture, TextSlot slot, QPoint topLeft,
+                         const ShapedText& text) {
+    if (text.text.empty()) return;
+    picture.textAt[slot] = topLeft;
+    picture.textVersion[slot] = text.version;
+    picture.covered |= QRect(topLeft, QSize(text.width, text.font->height));
+    picture.covered |= text.ink.translated(topLeft);
 }
 
-void PoseArea::DrawSlider(QPainter& painter, int axis, const Skins& skins) {
+void PoseArea::DrawText(QPainter& painter, QPoint topLeft, const ShapedText& text,
+                        const FontEntry& font, const SliderPicture& picture) {
+    const QRect box(topLeft, QSize(text.width, font.height));
+    painter.fillRect(box, ToQColor(picture.textBackColor));
+    painter.setPen(ToQColor(picture.textColor));
+    // The runs' glyphs stand on the line's baseline; drawText puts it at the font's ascent.
+    const QPointF origin(topLeft.x(), topLeft.y() + font.ascent - text.ascent);
+    for (const QGlyphRun& run : text.runs) painter.drawGlyphRun(origin, run);
+}
+
+PoseArea::SliderPicture PoseArea::PlanSlider(int axis) {
     const SliderDef& def = program_.sliders.defs[static_cast<size_t>(axis)];
     const SliderGeometry& g = model_.layout().slider(axis);
     const PoseSkinSizes& s = model_.layout().skins();
@@ -248,54 +265,81 @@ void PoseArea::DrawSlider(QPainter& painter, int axis, const Skins& skins) {
     const int16_t value = node ? node->pose.values[static_cast<size_t>(axis)] : int16_t{0};
     const FontEntry& font = FontFor(def.font);
     const bool inverted = (def.flagsA & kSliderDisplayInverted) != 0;
-    const QRect row(def.x, g.barY, s.spinWidth + s.sliderWidth, s.sliderHeight);
-    QRect covered = row;
 
-    DrawPart(painter, skins.bar, QRect(g.barX, g.barY, s.sliderWidth, s.sliderHeight), Part::Bar);
-    covered |=
-        DrawText(painter, QPoint(def.x + s.spinWidth, def.y + s.sliderHeight / 2),
-                 Shaped(axis, kValueText, SliderValueText(program_, axis, value), font), font, def);
+    SliderPicture p;
+    p.shown = true;
+    p.font = &font;
+    p.textColor = def.textColor;
+    p.textBackColor = def.textBackColor;
+    p.selected = def.selected();
+    p.row = QRect(def.x, g.barY, s.spinWidth + s.sliderWidth, s.sliderHeight);
+    p.bar = QRect(g.barX, g.barY, s.sliderWidth, s.sliderHeight);
+    p.covered = p.row;
+    PlaceText(p, kValueText, QPoint(def.x + s.spinWidth, def.y + s.sliderHeight / 2),
+              Shaped(axis, kValueText, SliderValueText(program_, axis, value), font));
     if (def.flagsB & kSliderShowName) {
-        covered |=
-            DrawText(painter, QPoint(def.x, def.y - s.sliderHeight / 2 - font.metrics.height()),
-                     Shaped(axis, kNameText, def.name, font), font, def);
+        PlaceText(p, kNameText, QPoint(def.x, def.y - s.sliderHeight / 2 - font.height),
+                  Shaped(axis, kNameText, def.name, font));
     }
     const ShapedText& right =
         Shaped(axis, kRightText, inverted ? def.lowerText : def.upperText, font);
     const ShapedText& left =
         Shaped(axis, kLeftText, inverted ? def.upperText : def.lowerText, font);
-    const int sideY = def.y - font.metrics.height() / 2;
-    covered |=
-        DrawText(painter, QPoint(def.x + s.spinWidth + s.sliderWidth, sideY), right, font, def);
-    covered |= DrawText(painter, QPoint(def.x - left.width, sideY), left, font, def);
+    const int sideY = def.y - font.height / 2;
+    PlaceText(p, kRightText, QPoint(def.x + s.spinWidth + s.sliderWidth, sideY), right);
+    PlaceText(p, kLeftText, QPoint(def.x - left.width, sideY), left);
 
-    const QRect spin(g.spinX, g.spinY, s.spinWidth, s.spinHeight);
-    DrawPart(painter, skins.spin, spin, Part::Spin);
-    covered |= spin;
+    p.spin = QRect(g.spinX, g.spinY, s.spinWidth, s.spinHeight);
+    p.covered |= p.spin;
     if (g.live && g.liveKnobX + s.knobWidth >= g.barX && g.liveKnobX <= g.barX + s.sliderWidth) {
+        p.live = QRect(g.liveKnobX, g.liveKnobY, s.knobWidth, s.knobHeight);
+        p.covered |= p.live;
+    }
+    p.knob = QRect(g.knobX, g.knobY, s.knobWidth, s.knobHeight);
+    p.covered |= p.knob;
+    if (g.markX >= 0) {
+        p.mark = QRect(g.markX, g.markY, s.markWidth, s.markHeight);
+        p.covered |= p.mark;
+    }
+    return p;
+}
+
+void PoseArea::DrawSlider(QPainter& painter, int axis, const SliderPicture& p, const Skins& skins) {
+    DrawPart(painter, skins.bar, p.bar, Part::Bar);
+    for (int slot = 0; slot < kTextSlots; ++slot) {
+        if (p.textVersion[slot] == 0) continue;
+        DrawText(painter, p.textAt[slot], texts_[static_cast<size_t>(axis)][slot], *p.font, p);
+    }
+    DrawPart(painter, skins.spin, p.spin, Part::Spin);
+    if (!p.live.isEmpty()) {
         // The board's value: the knob combined with what is below by AND, a darker knob. It
         // sits two pixels lower than the knob; what would reach below the bar is cut off, so
         // it never darkens the value text.
-        const QRect live(g.liveKnobX, g.liveKnobY, s.knobWidth, s.knobHeight);
         painter.save();
-        painter.setClipRect(QRect(g.barX, g.barY, s.sliderWidth, s.sliderHeight),
-                            Qt::IntersectClip);
+        painter.setClipRect(p.bar, Qt::IntersectClip);
         painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        DrawPart(painter, skins.knob, live, Part::Knob);
+        DrawPart(painter, skins.knob, p.live, Part::Knob);
         painter.restore();
-        covered |= live;
     }
-    const QRect knob(g.knobX, g.knobY, s.knobWidth, s.knobHeight);
-    DrawPart(painter, skins.knob, knob, Part::Knob);
-    covered |= knob;
-    if (g.markX >= 0) {
-        const QRect mark(g.markX, g.markY, s.markWidth, s.markHeight);
-        DrawPart(painter, skins.mark, mark, Part::Mark);
-        covered |= mark;
-    }
+    DrawPart(painter, skins.knob, p.knob, Part::Knob);
+    if (!p.mark.isEmpty()) DrawPart(painter, skins.mark, p.mark, Part::Mark);
     // The selection inverts the bar and the spin.
-    if (def.selected()) XorFill(painter, row);
-    drawnRects_[static_cast<size_t>(axis)] = covered;
+    if (p.selected) XorFill(painter, p.row);
+}
+
+void PoseArea::DrawAreaPart(QPainter& painter, QRect area, int offset, const Skins& skins) {
+    const QRect view(QPoint(0, 0), ClientRect().size());
+    const QRect device = area.translated(0, -offset) & view;
+    if (device.isEmpty()) return;
+    painter.save();
+    painter.setClipRect(device);
+    FillBackground(painter, device, skins);
+    painter.translate(0, -offset);
+    for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+        const SliderPicture& p = pictures_[static_cast<size_t>(axis)];
+        if (p.shown && p.covered.intersects(area)) DrawSlider(painter, axis, p, skins);
+    }
+    painter.restore();
 }
 
 void PoseArea::DrawPoseArea(QPainter& painter) {
@@ -308,35 +352,54 @@ void PoseArea::DrawPoseArea(QPainter& painter) {
     const bool full = model_.Layout(PoseSkinSizesOf(*held));
     const QRect view(QPoint(0, 0), ClientRect().size());
     const int offset = scrollY();
-    if (full) {
-        // Fonts the sliders no longer use pile up only as the slider dialog changes them.
-        if (fonts_.size() > AXIS_COUNT) {
-            texts_ = {};  // their shaped texts point at them
-            fonts_.clear();
-        }
-        FillBackground(painter, view, skins);
+    // Fonts the sliders no longer use pile up only as the slider dialog changes them.
+    if (full && fonts_.size() > AXIS_COUNT) {
+        texts_ = {};  // their shaped texts point at them
+        fonts_.clear();
+        picturesValid_ = false;
     }
+    const AreaPicture area{view.size(), offset, program_.skins.generation(),
+                           (program_.edit.flags.load() & kStatePoseBackground) != 0};
+    if (area != drawnArea_) picturesValid_ = false;
+    drawnArea_ = area;
 
-    painter.save();
-    painter.translate(0, -offset);
+    // A paint without a layout request changes only the sliders the layout marked; with
+    // one, any slider may have moved or changed its texts, and each is compared with what
+    // the buffer shows. Where a picture changed, its old and new places are drawn again.
+    std::vector<QRect> damaged;
     int bottom = 0;
     for (int axis = 0; axis < AXIS_COUNT; ++axis) {
         const SliderGeometry& g = model_.layout().slider(axis);
-        QRect& drawn = drawnRects_[static_cast<size_t>(axis)];
-        if (!g.shown) {
-            drawn = QRect();
-            continue;
+        SliderPicture& drawn = pictures_[static_cast<size_t>(axis)];
+        SliderPicture next;
+        if (g.shown) {
+            next = (full || g.needsRepaint || !drawn.shown || !picturesValid_) ? PlanSlider(axis)
+                                                                               : drawn;
+            bottom = std::max(bottom, next.covered.bottom() + 1);
         }
-        if (full || g.needsRepaint) {
-            // Restores what lay beneath the slider's last picture, so no part of it (a text
-            // that was wider, the live knob's lower edge, the highlight) is left behind.
-            if (!full && !drawn.isNull())
-                FillBackground(painter, drawn.translated(0, -offset), skins);
-            DrawSlider(painter, axis, skins);
+        if (picturesValid_ && next != drawn) {
+            const QRect both =
+                (drawn.shown ? drawn.covered : QRect()) | (next.shown ? next.covered : QRect());
+            if (!both.isEmpty()) damaged.push_back(both);
         }
-        bottom = std::max(bottom, drawn.bottom() + 1);
+        drawn = std::move(next);
     }
-    painter.restore();
+
+    // Many changes at once (another pose) cost no more than drawing everything.
+    constexpr size_t kMostParts = 16;
+    if (!picturesValid_ || damaged.size() > kMostParts) {
+        FillBackground(painter, view, skins);
+        painter.save();
+        painter.translate(0, -offset);
+        for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+            const SliderPicture& p = pictures_[static_cast<size_t>(axis)];
+            if (p.shown) DrawSlider(painter, axis, p, skins);
+        }
+        painter.restore();
+        picturesValid_ = true;
+    } else {
+        for (const QRect& part : damaged) DrawAreaPart(painter, part, offset, skins);
+    }
     UpdateScrollRange(bottom + kDocumentMargin);
 }
 

@@ -1,7 +1,8 @@
 // The pose area: the left pane of the main window, one skinned slider per enabled axis of the
-// current pose. It paints into a back buffer (only the sliders that changed, unless a layout
-// was requested) and copies it to the screen in one piece; every rule lives in
-// PoseAreaModel.
+// current pose. It paints into a back buffer and copies it to the screen in one piece. The
+// buffer keeps the sliders' pictures: a paint redraws only where a slider's picture changed
+// (with the sliders overlapping there), and everything after a change of size, scroll
+// position, skins or background; every rule lives in PoseAreaModel.
 #pragma once
 
 #include <QFont>
@@ -79,10 +80,16 @@ protected:
 private:
     struct Skins;
     struct FontEntry {
-        explicit FontEntry(const SliderFont& d) : desc(d), font(SliderQFont(d)), metrics(font) {}
+        explicit FontEntry(const SliderFont& d)
+            : desc(d),
+              font(SliderQFont(d)),
+              metrics(font),
+              height(metrics.height()),
+              ascent(metrics.ascent()) {}
         SliderFont desc;
         QFont font;
         QFontMetrics metrics;
+        int height, ascent;  // asked once: every paint places every text by them
     };
 
     // A slider text shaped once: its glyphs and width, kept until the text or font changes,
@@ -92,10 +99,39 @@ private:
         const FontEntry* font = nullptr;
         int width = 0;
         qreal ascent = 0;
+        // Where the glyphs' pixels may reach, from the text's top left; an italic or
+        // overhanging glyph can leave its box.
+        QRect ink;
+        // Another number each time the text is shaped anew; 0 for none.
+        uint32_t version = 0;
         QList<QGlyphRun> runs;
     };
     // The texts of one slider: its value, its name, the right and the left side text.
     enum TextSlot { kValueText, kNameText, kRightText, kLeftText, kTextSlots };
+
+    // Everything a slider's picture is drawn from. While it stays the same, the back buffer
+    // still holds the picture, and the slider is not drawn again.
+    struct SliderPicture {
+        bool shown = false;
+        QRect row, bar, spin, knob;
+        QRect live;  // empty: no live knob drawn
+        QRect mark;  // empty: no mark
+        const FontEntry* font = nullptr;
+        std::array<QPoint, kTextSlots> textAt{};
+        std::array<uint32_t, kTextSlots> textVersion{};  // 0: the text is not drawn
+        ColorRef textColor = 0, textBackColor = 0;
+        bool selected = false;
+        QRect covered;  // every pixel the picture touches
+        friend bool operator==(const SliderPicture&, const SliderPicture&) = default;
+    };
+    // What the whole picture rests on; when any of it changes, everything is drawn again.
+    struct AreaPicture {
+        QSize view;
+        int scroll = 0;
+        uint32_t skins = 0;
+        bool background = false;
+        friend bool operator==(const AreaPicture&, const AreaPicture&) = default;
+    };
 
     bool MakeBackBuffer(QSize size);
     QRect ClientRect() const;
@@ -103,11 +139,16 @@ private:
     const FontEntry& FontFor(const SliderFont& font);
     void DrawPoseArea(QPainter& painter);
     void FillBackground(QPainter& painter, QRect viewRect, const Skins& skins) const;
-    void DrawSlider(QPainter& painter, int axis, const Skins& skins);
+    SliderPicture PlanSlider(int axis);
+    void PlaceText(SliderPicture& picture, TextSlot slot, QPoint topLeft, const ShapedText& text);
+    void DrawSlider(QPainter& painter, int axis, const SliderPicture& picture, const Skins& skins);
+    // Draws the background and every slider reaching into `area` (area coordinates), clipped
+    // to it: what a paint of everything would leave there.
+    void DrawAreaPart(QPainter& painter, QRect area, int offset, const Skins& skins);
     const ShapedText& Shaped(int axis, TextSlot slot, std::u16string_view text,
                              const FontEntry& font);
-    QRect DrawText(QPainter& painter, QPoint topLeft, const ShapedText& text, const FontEntry& font,
-                   const SliderDef& def);
+    void DrawText(QPainter& painter, QPoint topLeft, const ShapedText& text, const FontEntry& font,
+                  const SliderPicture& picture);
     void UpdateScrollRange(int documentBottom);
     void SyncRepeatTimer();
 
@@ -117,14 +158,17 @@ private:
     QSize lastClientSize_;
     QTimer repeatTimer_;
     QScrollBar* scrollBar_ = nullptr;
-    // What the last paint covered for each slider (area coordinates), for the next paint to
-    // restore the background beneath before drawing the slider again.
-    std::array<QRect, AXIS_COUNT> drawnRects_{};
+    // What the back buffer shows: each slider's picture (area coordinates) and what they all
+    // rest on; not valid until everything has been drawn once into this buffer.
+    std::array<SliderPicture, AXIS_COUNT> pictures_{};
+    AreaPicture drawnArea_;
+    bool picturesValid_ = false;
     // The rubber band as the back buffer holds it (XOR-drawn, erased by drawing it again).
     std::optional<QRect> drawnBand_;
     // The fonts of the sliders; a deque, so an entry stays where it is while others join.
     std::deque<FontEntry> fonts_;
     std::array<std::array<ShapedText, kTextSlots>, AXIS_COUNT> texts_{};
+    uint32_t lastTextVersion_ = 0;
     QPoint lastTooltipPos_;
     WheelNotches wheel_;
 };
