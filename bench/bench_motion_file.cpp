@@ -1,7 +1,8 @@
 // Motion files of 1,000, 10,000 and 100,000 poses, each against the least the same work can
 // cost, measured in the same run:
-// - loading (LoadMotionFile, from disk into the editor) against reading the file's bytes,
-//   decoding them as UTF-16 and splitting them into lines;
+// - loading (LoadMotionFile, from disk into the editor) against reading the file's bytes
+//   block by block (the loader's block size) into one buffer, decoding them as UTF-16 and
+//   finding the lines;
 // - saving (WriteMotionFile: temporary file, fsync, rename) against formatting the same bytes
 //   into one buffer with a loop that knows nothing but this one motion, written with one
 //   write to a temporary file, fsync and rename;
@@ -150,33 +151,34 @@ bool WriteOnce(const std::filesystem::path& target, const std::string& bytes) {
 
 void BM_LoadFloor(benchmark::State& state) {
     Setup& s = Shared(static_cast<int>(state.range(0)));
-    std::string bytes;
+    std::string bytes(kTextReadBlock, '\0');
     std::u16string text;
     for (auto _ : state) {
         const int fd = ::open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd < 0) {
             state.SkipWithError("cannot open the file");
             break;
         }
-        bytes.resize(static_cast<size_t>(st.st_size));
-        const bool read = ::read(fd, bytes.data(), bytes.size()) == st.st_size;
-        ::close(fd);
-        if (!read) state.SkipWithError("short read");
-        const size_t units = (bytes.size() - 2) / 2;
-        text.resize(units);
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 2);
-        for (size_t k = 0; k < units; ++k) {
-            text[k] = static_cast<char16_t>(b[2 * k] | (b[2 * k + 1] << 8));
-        }
         size_t lines = 0;
-        std::u16string_view rest(text);
-        for (size_t end; (end = rest.find(u'\n')) != std::u16string_view::npos;) {
-            std::u16string_view line = rest.substr(0, end);
-            benchmark::DoNotOptimize(line.data());
-            rest.remove_prefix(end + 1);
-            ++lines;
+        size_t skip = 2;  // the byte-order mark
+        // Every block but the last is full, and even: no character is split.
+        for (ssize_t got; (got = ::read(fd, bytes.data(), bytes.size())) > 0; skip = 0) {
+            const size_t units = (static_cast<size_t>(got) - skip) / 2;
+            text.resize(units);
+            const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + skip);
+            for (size_t k = 0; k < units; ++k) {
+                text[k] = static_cast<char16_t>(b[2 * k] | (b[2 * k + 1] << 8));
+            }
+            std::u16string_view rest(text);
+            for (size_t end; (end = rest.find(u'\n')) != std::u16string_view::npos;) {
+                std::u16string_view line = rest.substr(0, end);
+                benchmark::DoNotOptimize(line.data());
+                rest.remove_prefix(end + 1);
+                ++lines;
+            }
         }
+        ::close(fd);
+        if (lines < 2) state.SkipWithError("no lines");
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));

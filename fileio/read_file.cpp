@@ -31,10 +31,18 @@ ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
 std::optional<std::string> ReadableFile::ReadAt(std::uint64_t offset, std::size_t count) const {
     if (fd_ < 0) return std::nullopt;
     std::string out(count, '\0');
+    const std::optional<std::size_t> got = ReadInto(offset, out.data(), count);
+    if (!got) return std::nullopt;
+    out.resize(*got);
+    return out;
+}
+
+std::optional<std::size_t> ReadableFile::ReadInto(std::uint64_t offset, char* out,
+                                                  std::size_t count) const {
+    if (fd_ < 0) return std::nullopt;
     std::size_t got = 0;
     while (got < count) {
-        const ssize_t n =
-            ::pread(fd_, out.data() + got, count - got, static_cast<off_t>(offset + got));
+        const ssize_t n = ::pread(fd_, out + got, count - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
@@ -42,8 +50,7 @@ std::optional<std::string> ReadableFile::ReadAt(std::uint64_t offset, std::size_
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    out.resize(got);
-    return out;
+    return got;
 }
 
 ReadableFile OpenForReading(const std::filesystem::path& name, std::uint64_t limit,

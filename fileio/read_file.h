@@ -25,6 +25,8 @@ public:
     std::uint64_t size() const { return size_; }
     // Reads up to `count` bytes at `offset`; fewer at the end of the file. Empty on error.
     std::optional<std::string> ReadAt(std::uint64_t offset, std::size_t count) const;
+    // The same into `out`, which holds `count` bytes: how many were read, none on error.
+    std::optional<std::size_t> ReadInto(std::uint64_t offset, char* out, std::size_t count) const;
 
 private:
     friend ReadableFile OpenForReading(const std::filesystem::path&, std::uint64_t,

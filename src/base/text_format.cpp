@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "fileio/file_error.h"
 #include "fileio/read_file.h"
 
 namespace pelvano {
@@ -77,6 +78,52 @@ TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode,
     return file;
 }
 
+TextFilePtr TextOpenStreamed(const std::filesystem::path& name, std::error_code& error,
+                             size_t block) {
+    fileio::ReadableFile in = fileio::OpenForReading(name, kTextFileSizeLimit, error);
+    if (!in.is_open()) return nullptr;
+    TextFilePtr file(new TextFile());
+    // As a whole-file read does: one byte past the size tells a file that grew meanwhile.
+    file->inLeft_ = std::min(in.size(), kTextFileSizeLimit) + 1;
+    file->in_ = std::move(in);
+    file->block_ = std::max<size_t>(block, 2);
+    // The first block comes now, so a file that cannot be read does not open.
+    if (!file->ReadBlock() && file->failed_) {
+        error = file->error_;
+        return nullptr;
+    }
+    return file;
+}
+
+bool TextFile::ReadBlock() {
+    if (inLeft_ == 0) return false;
+    // The lines before pos_ are read; the part of a line after them stays in front.
+    data_.erase(0, pos_);
+    pos_ = 0;
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(block_, inLeft_));
+    const size_t kept = data_.size();
+    data_.resize(kept + want);
+    const std::optional<size_t> got = in_.ReadInto(inAt_, data_.data() + kept, want);
+    if (!got) {
+        error_ = fileio::LastSystemError();
+        failed_ = true;
+        data_.resize(kept);
+        inLeft_ = 0;
+        return false;
+    }
+    data_.resize(kept + *got);
+    inAt_ += *got;
+    inLeft_ = *got < want ? 0 : inLeft_ - *got;
+    if (inAt_ > kTextFileSizeLimit) {
+        failed_ = true;
+        error_ = fileio::MakeError(fileio::FileError::kTooLarge);
+        data_.resize(kept);
+        inLeft_ = 0;
+        return false;
+    }
+    return *got > 0;
+}
+
 TextFilePtr TextOpenBytes(std::string bytes) {
     TextFilePtr file(new TextFile());
     file->data_ = std::move(bytes);
@@ -91,29 +138,83 @@ TextFilePtr TextOpenMemory() {
     return file;
 }
 
+size_t FindUnit(std::u16string_view text, char16_t c, size_t from) {
+    const char16_t* units = text.data();
+    const size_t n = text.size();
+    size_t k = from;
+    // A word of four units holds `c` exactly when the word XOR four copies of it has a zero
+    // unit, which the borrow test below tells without false alarms.
+    constexpr uint64_t kOnes = 0x0001000100010001ull;
+    constexpr uint64_t kHighs = 0x8000800080008000ull;
+    const uint64_t copies = kOnes * c;
+    for (; k + 4 <= n; k += 4) {
+        uint64_t word;
+        std::memcpy(&word, units + k, sizeof word);
+        const uint64_t x = word ^ copies;
+        if (((x - kOnes) & ~x & kHighs) != 0) break;
+    }
+    for (; k < n; ++k) {
+        if (units[k] == c) return k;
+    }
+    return std::u16string_view::npos;
+}
+
+size_t FindKey(std::u16string_view line, std::u16string_view key) {
+    if (key.empty()) return 0;
+    for (size_t at = FindUnit(line, key[0]);
+         at != std::u16string_view::npos && key.size() <= line.size() - at;
+         at = FindUnit(line, key[0], at + 1)) {
+        if (line.substr(at, key.size()) == key) return at;
+    }
+    return std::u16string_view::npos;
+}
+
+namespace {
+
+// Where the line that starts at `pos` ends, looking from `from` on: in UTF-16 at the first
+// unit 0x000A (a byte 0x0A at an even distance with a zero after it; an odd last byte is no
+// character), else at the first byte 0x0A. npos when the bytes hold no line end.
+size_t FindLineEnd(const std::string& d, size_t pos, size_t from, bool wide) {
+    if (!wide) return d.find('\n', from);
+    const size_t last = d.size() - ((d.size() - pos) % 2);  // end of the whole units
+    while (from < last) {
+        const void* hit = std::memchr(d.data() + from, '\n', last - from);
+        if (!hit) break;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - d.data());
+        if ((at - pos) % 2 == 0 && d[at + 1] == '\0') return at;
+        from = at + 1;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
     out.clear();
     if (!file || file->writing_ || limit > kMaxLineLimit) return 0;
-    const std::string& d = file->data_;
-    const bool wide = d.size() >= 2 && static_cast<unsigned char>(d[0]) == 0xFF &&
-                      static_cast<unsigned char>(d[1]) == 0xFE;
-    size_t& pos = file->pos_;
-    if (wide) {
-        if (pos < 2) pos = 2;
-        // Units are read in pairs of bytes; an odd last byte is no character. The line ends
-        // at the first unit 0x000A: a byte 0x0A at an even distance with a zero after it.
-        const size_t last = d.size() - ((d.size() - pos) % 2);  // end of the whole units
-        size_t end = last;
-        for (size_t from = pos; from < last;) {
-            const void* hit = std::memchr(d.data() + from, '\n', last - from);
-            if (!hit) break;
-            const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - d.data());
-            if ((at - pos) % 2 == 0 && d[at + 1] == '\0') {
-                end = at;
-                break;
-            }
-            from = at + 1;
+    if (!file->kindKnown_) {
+        while (file->data_.size() < 2 && file->ReadBlock()) {
         }
+        const std::string& d = file->data_;
+        file->wide_ = d.size() >= 2 && static_cast<unsigned char>(d[0]) == 0xFF &&
+                      static_cast<unsigned char>(d[1]) == 0xFE;
+        file->kindKnown_ = true;
+        if (file->wide_ && file->pos_ < 2) file->pos_ = 2;
+    }
+    const bool wide = file->wide_;
+    const std::string& d = file->data_;
+    size_t& pos = file->pos_;
+    // A streamed reader takes blocks until the line is complete; what was searched already
+    // is not searched again (a block keeps the distances from pos even).
+    size_t end = FindLineEnd(d, pos, pos, wide);
+    while (end == std::string::npos) {
+        const size_t searched = (wide ? d.size() - ((d.size() - pos) % 2) : d.size()) - pos;
+        if (!file->ReadBlock()) break;
+        end = FindLineEnd(d, pos, pos + searched, wide);
+    }
+    if (wide) {
+        const size_t last = d.size() - ((d.size() - pos) % 2);
+        if (end == std::string::npos) end = last;
         size_t units = (end - pos) / 2;
         size_t take = units < limit ? units : limit;
         out.resize(take);
@@ -121,14 +222,13 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
             std::memcpy(out.data(), d.data() + pos, 2 * take);
         } else {
             for (size_t k = 0; k < take; ++k) {
-                out[k] = static_cast<char16_t>(
-                    static_cast<unsigned char>(d[pos + 2 * k]) |
-                    (static_cast<unsigned char>(d[pos + 2 * k + 1]) << 8));
+                out[k] =
+                    static_cast<char16_t>(static_cast<unsigned char>(d[pos + 2 * k]) |
+                                          (static_cast<unsigned char>(d[pos + 2 * k + 1]) << 8));
             }
         }
         pos = end + 1 < d.size() ? end + 2 : d.size();
     } else {
-        size_t end = d.find('\n', pos);
         if (end == std::string::npos) end = d.size();
         std::u16string line = FromAnsi(std::string_view(d).substr(pos, end - pos));
         if (line.size() > limit) line.resize(limit);
@@ -137,7 +237,7 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
     }
     const size_t count = out.size();
     // Like a C string, the line ends at a NUL character; the count still says a line was read.
-    size_t nul = out.find(u'\0');
+    size_t nul = FindUnit(out, u'\0');
     if (nul != std::u16string::npos) out.resize(nul);
     return count;
 }
@@ -158,7 +258,7 @@ void TextWrite(TextFile* file, std::u16string_view text) {
         }
     };
     for (size_t from = 0; from < text.size();) {
-        const size_t lf = text.find(u'\n', from);
+        const size_t lf = FindUnit(text, u'\n', from);
         if (lf == std::u16string_view::npos) {
             append(text.substr(from));
             break;
@@ -196,9 +296,9 @@ int TextClose(TextFilePtr file, std::error_code& error) {
 size_t TakeField(std::u16string_view line, size_t pos, std::u16string& out) {
     out.clear();
     if (pos == std::u16string_view::npos || pos > line.size()) return std::u16string_view::npos;
-    size_t open = line.find(u'[', pos);
+    size_t open = FindUnit(line, u'[', pos);
     if (open == std::u16string_view::npos) return std::u16string_view::npos;
-    size_t close = line.find(u']', open + 1);
+    size_t close = FindUnit(line, u']', open + 1);
     if (close == std::u16string_view::npos) return std::u16string_view::npos;
     out.assign(line.substr(open + 1, close - open - 1));
     return close + 1;

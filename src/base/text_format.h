@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "fileio/atomic_file.h"
+#include "fileio/read_file.h"
 
 namespace pelvano {
 
@@ -21,6 +22,9 @@ inline constexpr size_t kLineLimitSliders = 2048;
 inline constexpr size_t kLineLimitMotion = 4095;
 // No text file of ours comes near this; a larger one is no file of ours.
 inline constexpr std::uint64_t kTextFileSizeLimit = 256u * 1024 * 1024;
+// A streamed reader takes its file in blocks of this many bytes: they stay in the caches,
+// where a long file read whole would pass through fresh memory once more.
+inline constexpr size_t kTextReadBlock = 256 * 1024;
 
 // An open text file. Reading works on the whole file held in memory; writing goes to a
 // temporary file in the same folder that TextClose renames over the target, so a failed
@@ -33,7 +37,7 @@ public:
 
     bool writing() const { return writing_; }
     // For files opened with TextOpenMemory: the bytes written so far; for a reader, the
-    // whole file.
+    // whole file (for a streamed one, the part in hand).
     const std::string& bytes() const { return data_; }
     // The same, taken out of a memory writer (which keeps nothing).
     std::string TakeBytes() { return std::move(data_); }
@@ -43,12 +47,17 @@ private:
                                               std::error_code&);
     friend std::unique_ptr<TextFile> TextOpenBytes(std::string);
     friend std::unique_ptr<TextFile> TextOpenMemory();
+    friend std::unique_ptr<TextFile> TextOpenStreamed(const std::filesystem::path&,
+                                                      std::error_code&, size_t);
     friend size_t TextReadLine(std::u16string&, size_t, TextFile*);
     friend void TextWrite(TextFile*, std::u16string_view);
     friend void TextReserve(TextFile*, size_t);
     friend int TextClose(std::unique_ptr<TextFile>, std::error_code&);
     TextFile() = default;
     bool Commit();
+    // A streamed reader's next block, after the bytes already read are dropped; false at
+    // the end of the file or on a failure.
+    bool ReadBlock();
 
     bool writing_ = false;
     bool toMemory_ = false;
@@ -56,6 +65,13 @@ private:
     bool closed_ = false;
     std::string data_;  // the whole file when reading; the pending output when writing
     size_t pos_ = 0;
+    bool kindKnown_ = false;  // a reader has looked for the UTF-16 mark
+    bool wide_ = false;       // it found one
+    // A streamed reader's file, where its next block starts, and how much it may still read.
+    fileio::ReadableFile in_;
+    std::uint64_t inAt_ = 0;
+    std::uint64_t inLeft_ = 0;
+    size_t block_ = 0;
     fileio::AtomicFile out_;
     std::error_code error_;  // the first failure of a writer
 };
@@ -72,6 +88,12 @@ TextFilePtr TextOpen(const std::filesystem::path& name, std::string_view mode,
 TextFilePtr TextOpenBytes(std::string bytes);
 // A writer into memory; TextClose succeeds and bytes() holds the file.
 TextFilePtr TextOpenMemory();
+// A reader of the same lines as TextOpen "r" gives, which takes the file `block` bytes at a
+// time as the lines need them: for files long enough (motions) that holding all their bytes
+// costs more than reading them. The same files open; a read that fails or finds the file
+// grown past the limit further on ends the lines there, and TextClose then fails.
+TextFilePtr TextOpenStreamed(const std::filesystem::path& name, std::error_code& error,
+                             size_t block = kTextReadBlock);
 
 // Reads the next line (without its LF; a CR before it stays), cut to `limit` characters.
 // Returns the number of characters read; 0 at the end of the file, for a limit above 4096,
@@ -104,10 +126,11 @@ double ParseReal(std::u16string_view text);
 // characters gives 0.
 uint16_t ParseHex4(std::u16string_view text);
 
-// Where a key stands in a line (case-sensitive substring search), or npos.
-inline size_t FindKey(std::u16string_view line, std::u16string_view key) {
-    return line.find(key);
-}
+// The first unit `c` at or after `from`, or npos, as text.find(c, from) gives it: four units
+// at a time, for the readers search every line of a long file.
+size_t FindUnit(std::u16string_view text, char16_t c, size_t from = 0);
+// Where a key stands in a line (case-sensitive substring search, as line.find(key)), or npos.
+size_t FindKey(std::u16string_view line, std::u16string_view key);
 
 // Splits a plain field's list at its commas.
 std::u16string_view NextListItem(std::u16string_view& rest);

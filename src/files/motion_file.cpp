@@ -84,7 +84,7 @@ private:
         // The first token is always taken, so a line reads at least axis 0.
         const int wanted = std::max(valueCount_, 1);
         for (int axis = 0; axis < wanted; ++axis) {
-            const size_t comma = text.find(u',', start);
+            const size_t comma = FindUnit(text, u',', start);
             const std::u16string_view token = text.substr(start, comma - start);
             const SliderDef& slider = sliders[axis];
             int16_t value;
@@ -182,13 +182,17 @@ void AppendDecimal(std::u16string& out, long value) {
     while (n > 0) out += digits[--n];
 }
 
+// The longest pose line without its voice name: the keys and brackets, a time, two links,
+// 64 values.
+constexpr size_t kLongestPoseLine = 32 + 3 * 12 + 7 * AXIS_COUNT;
+
 // One pose line, composed through a pointer into a buffer that holds the longest line: a
 // long motion has hundreds of thousands of lines of 64 values each.
 class PoseLineWriter {
 public:
     std::u16string_view Line(const Pose& pose, std::u16string_view voice,
                              const std::array<bool, AXIS_COUNT>& inUse) {
-        buffer_.resize(kFixedPart + voice.size());
+        buffer_.resize(kLongestPoseLine + voice.size());
         at_ = buffer_.data();
         Put(u"_POSE:[");
         Decimal(pose.time);
@@ -217,9 +221,6 @@ public:
     }
 
 private:
-    // Everything but the voice name: the keys and brackets, a time, two links, 64 values.
-    static constexpr size_t kFixedPart = 32 + 3 * 12 + 7 * AXIS_COUNT;
-
     void Put(std::u16string_view text) {
         std::copy(text.begin(), text.end(), at_);
         at_ += text.size();
@@ -325,8 +326,10 @@ void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& po
 
 std::string MotionFileBytes(FilesContext& program, const PoseChain& poses) {
     TextFilePtr file = TextOpenMemory();
-    // A pose line is some 460 characters, two bytes each, without its voice name.
-    TextReserve(file.get(), 256 + poses.size() * 2 * 480);
+    // Room for the longest line (and its CR) of every pose, two bytes a character: a
+    // buffer that has to grow near the end copies everything written so far. Reserving
+    // touches no memory, so what is not used costs nothing.
+    TextReserve(file.get(), 256 + poses.size() * 2 * (kLongestPoseLine + 1));
     WriteMotionPoses(program, file.get(), poses);
     std::string bytes = file->TakeBytes();
     TextClose(std::move(file));
@@ -370,7 +373,9 @@ bool LoadMotionFile(FilesContext& program, MsgOwner owner,
     if (path->is_relative() && !program.ProjectFolder().empty()) {
         path = program.ProjectFolder() / *path;
     }
-    TextFilePtr file = TextOpen(*path, "r");
+    // A long motion's file is read block by block as its lines are taken.
+    std::error_code openError;
+    TextFilePtr file = TextOpenStreamed(*path, openError);
     if (!file) return false;
     switch (CheckMotionHeader(file.get())) {
         case MotionHeader::Missing:
@@ -383,11 +388,17 @@ bool LoadMotionFile(FilesContext& program, MsgOwner owner,
         case MotionHeader::Valid:
             break;
     }
+    const std::filesystem::path previous = program.edit.currentMotionFile;
     program.edit.currentMotionFile = *path;
     RefreshMotionTitle(program);
 
     PoseChain poses = ReadMotionPoses(program, file.get(), owner, *path);
-    TextClose(std::move(file));
+    // A file that could not be read to its end leaves the edited motion and its name alone.
+    if (TextClose(std::move(file)) != 0) {
+        program.edit.currentMotionFile = previous;
+        RefreshMotionTitle(program);
+        return false;
+    }
     ReplaceMotion(program, std::move(poses));
     return true;
 }

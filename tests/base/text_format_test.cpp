@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
 #include <vector>
 
 #include "base/text.h"
@@ -148,6 +149,53 @@ TEST(TextReadLine, CutsAtTheLimitAndGoesOnAfterTheLf) {
     EXPECT_EQ(TextReadLine(line, 10, nullptr), 0u);
 }
 
+// A streamed reader gives the lines the whole file gives, wherever its blocks end: inside a
+// character, between a CR and its LF, inside a line longer than the limit.
+TEST(TextOpenStreamed, SameLinesAsTheWholeFileWhereverABlockEnds) {
+    TempDir dir;
+    const std::string files[] = {
+        test::Utf16File("K:[1]\nL:[2]\n\nM:[3]"),
+        test::Utf16File(std::string(5000, 'a') + "\nshort\n" + std::string(300, 'b')),
+        std::string("\xFF\xFE"
+                    "\x41\x0A"
+                    "\n\0"
+                    "\x0A\x01"
+                    "c\0"
+                    "\n\0"
+                    "a\0"
+                    "\x0A",
+                    15),
+        std::string("\xFF\xFE"
+                    "a\0\n\0\n\0b\0",
+                    10),
+        std::string("\xFF\xFE"
+                    "a\0\0\0b\0\n\0c\0",
+                    12),
+        "ab\r\ncd\n" + std::string(2000, 'x') + "\ny",
+        "\xFF",
+        "",
+    };
+    for (const std::string& bytes : files) {
+        WriteBytes(dir / "s.txt", bytes);
+        for (size_t limit : {size_t{3}, kLineLimitDefault, kMaxLineLimit}) {
+            const auto whole = ReadAllLines(TextOpenBytes(bytes).get(), limit);
+            for (size_t block : {1, 2, 3, 7, 64, 4099}) {
+                std::error_code error;
+                auto file = TextOpenStreamed(dir / "s.txt", error, block);
+                ASSERT_TRUE(file) << error.message();
+                EXPECT_EQ(ReadAllLines(file.get(), limit), whole)
+                    << "block " << block << ", limit " << limit;
+                EXPECT_EQ(TextClose(std::move(file)), 0);
+            }
+        }
+    }
+    std::error_code error;
+    EXPECT_FALSE(TextOpenStreamed(dir / "missing.txt", error));
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(TextOpenStreamed(dir.path(), error));
+    EXPECT_FALSE(TextOpenStreamed("/dev/zero", error));
+}
+
 TEST(TextReadLine, AnsiFileIsCp932) {
     TempDir dir;
     // Made by an independent tool: iconv from UTF-8 to CP932.
@@ -159,6 +207,27 @@ TEST(TextReadLine, AnsiFileIsCp932) {
     auto lines = ReadAllLines(file.get());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], u"MODELNAME:[[歩行ロボ]]");
+}
+
+// The readers' searches find what the standard searches find, wherever the unit stands in
+// its word of four, at either end, twice, or not at all.
+TEST(Search, FindUnitAndFindKeyAgreeWithTheStandardSearches) {
+    std::mt19937 random(4711);
+    const std::u16string alphabet = u"_:[],ab\0\xFFFF\x015F\x5F01";
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text(random() % 19, u' ');
+        for (char16_t& c : text) c = alphabet[random() % alphabet.size()];
+        const std::u16string key = text.empty() || round % 3 == 0
+                                       ? std::u16string(1 + random() % 3, u'_')
+                                       : text.substr(random() % text.size(), 1 + random() % 4);
+        for (size_t from = 0; from <= text.size() + 1; ++from) {
+            for (char16_t c : alphabet) {
+                ASSERT_EQ(FindUnit(text, c, from), std::u16string_view(text).find(c, from));
+            }
+        }
+        ASSERT_EQ(FindKey(text, key), text.find(key)) << round;
+        ASSERT_EQ(FindKey(text, u""), 0u);
+    }
 }
 
 TEST(Fields, TakeFieldAndTextField) {

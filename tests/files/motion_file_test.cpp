@@ -136,6 +136,15 @@ TEST_F(MotionFileTest, RoundTripKeepsEveryPoseAndEveryByte) {
     for (size_t i = 0; i < poses.size(); ++i) EXPECT_EQ((*back)[i]->pose, poses[i]) << "pose " << i;
     EXPECT_EQ(MotionFileBytes(program, *back), bytes);
     EXPECT_TRUE(host.messages().empty());
+
+    // Opened from disk, the file is read in blocks; a block ends inside a pose line.
+    ASSERT_GT(bytes.size(), kTextReadBlock);
+    ASSERT_TRUE(LoadMotionFile(program, MsgOwner::Current, file));
+    ASSERT_EQ(program.editing.motion.count(), 300);
+    for (size_t i = 0; i < poses.size(); ++i) {
+        EXPECT_EQ(program.editing.motion.nodes[i]->pose, poses[i]) << "pose " << i;
+    }
+    EXPECT_TRUE(host.messages().empty());
 }
 
 TEST_F(MotionFileTest, ValueCountDecidesHowManyAxesAreRead) {
