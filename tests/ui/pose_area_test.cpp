@@ -167,7 +167,7 @@ private slots:
             {"going online",
              [&] {
                  e.program.board.liveValues[kHead].store(-3000);
-                 e.program.board.boardOnline.store(true);
+                 QVERIFY(test::StepOnline(e.program.board.connection));
                  e.area->Redraw(true);
              }},
             {"a live value", [&] { e.program.board.liveValues[kHead].store(2500); }},
@@ -201,7 +201,7 @@ private slots:
             fresh.repaint();
             QVERIFY2(e.area->backBuffer() == fresh.backBuffer(), step.change);
         }
-        e.program.board.boardOnline.store(false);
+        QVERIFY(test::StepOffline(e.program.board.connection));
     }
 
     void knobDragLeavesOneHistoryEntryAndQueuesTime18() {
