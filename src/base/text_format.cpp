@@ -141,6 +141,7 @@ TextFilePtr TextOpenMemory() {
 size_t FindUnit(std::u16string_view text, char16_t c, size_t from) {
     const char16_t* units = text.data();
     const size_t n = text.size();
+    if (from >= n) return std::u16string_view::npos;
     size_t k = from;
     // A word of four units holds `c` exactly when the word XOR four copies of it has a zero
     // unit, which the borrow test below tells without false alarms.
@@ -190,8 +191,10 @@ size_t FindLineEnd(const std::string& d, size_t pos, size_t from, bool wide) {
 }  // namespace
 
 size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
-    out.clear();
-    if (!file || file->writing_ || limit > kMaxLineLimit) return 0;
+    if (!file || file->writing_ || limit > kMaxLineLimit) {
+        out.clear();
+        return 0;
+    }
     if (!file->kindKnown_) {
         while (file->data_.size() < 2 && file->ReadBlock()) {
         }
@@ -217,6 +220,8 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
         if (end == std::string::npos) end = last;
         size_t units = (end - pos) / 2;
         size_t take = units < limit ? units : limit;
+        // Resized from the last line read into it, so only what it grows by is filled before
+        // the copy overwrites everything.
         out.resize(take);
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(out.data(), d.data() + pos, 2 * take);
@@ -293,26 +298,50 @@ int TextClose(TextFilePtr file, std::error_code& error) {
     return -1;
 }
 
-size_t TakeField(std::u16string_view line, size_t pos, std::u16string& out) {
-    out.clear();
+size_t FindText(std::u16string_view text, std::u16string_view key, size_t pos) {
+    if (key.empty()) return pos <= text.size() ? pos : std::u16string_view::npos;
+    for (size_t at = FindUnit(text, key[0], pos);
+         at != std::u16string_view::npos && key.size() <= text.size() - at;
+         at = FindUnit(text, key[0], at + 1)) {
+        if (text.substr(at, key.size()) == key) return at;
+    }
+    return std::u16string_view::npos;
+}
+
+size_t TakeFieldView(std::u16string_view line, size_t pos, std::u16string_view& out) {
+    out = {};
     if (pos == std::u16string_view::npos || pos > line.size()) return std::u16string_view::npos;
     size_t open = FindUnit(line, u'[', pos);
     if (open == std::u16string_view::npos) return std::u16string_view::npos;
     size_t close = FindUnit(line, u']', open + 1);
     if (close == std::u16string_view::npos) return std::u16string_view::npos;
-    out.assign(line.substr(open + 1, close - open - 1));
+    out = line.substr(open + 1, close - open - 1);
     return close + 1;
 }
 
-size_t TakeTextField(std::u16string_view line, size_t pos, std::u16string& out) {
-    out.clear();
+size_t TakeTextFieldView(std::u16string_view line, size_t pos, std::u16string_view& out) {
+    out = {};
     if (pos == std::u16string_view::npos || pos > line.size()) return std::u16string_view::npos;
-    size_t open = line.find(u"[[", pos);
+    size_t open = FindText(line, u"[[", pos);
     if (open == std::u16string_view::npos) return std::u16string_view::npos;
-    size_t close = line.find(u"]]", open + 2);
+    size_t close = FindText(line, u"]]", open + 2);
     if (close == std::u16string_view::npos) return std::u16string_view::npos;
-    out.assign(line.substr(open + 2, close - open - 2));
+    out = line.substr(open + 2, close - open - 2);
     return close + 2;
+}
+
+size_t TakeField(std::u16string_view line, size_t pos, std::u16string& out) {
+    std::u16string_view field;
+    pos = TakeFieldView(line, pos, field);
+    out.assign(field);
+    return pos;
+}
+
+size_t TakeTextField(std::u16string_view line, size_t pos, std::u16string& out) {
+    std::u16string_view field;
+    pos = TakeTextFieldView(line, pos, field);
+    out.assign(field);
+    return pos;
 }
 
 namespace {

@@ -115,6 +115,9 @@ int TextClose(TextFilePtr file, std::error_code& error);
 size_t TakeField(std::u16string_view line, size_t pos, std::u16string& out);
 // The same for a text field "[[...]]".
 size_t TakeTextField(std::u16string_view line, size_t pos, std::u16string& out);
+// Both without a copy: `out` views the field within `line`.
+size_t TakeFieldView(std::u16string_view line, size_t pos, std::u16string_view& out);
+size_t TakeTextFieldView(std::u16string_view line, size_t pos, std::u16string_view& out);
 
 // Decimal integer: leading blanks, optional sign, digits; stops at the first other
 // character; no digits give 0. Looks at 19 characters at most; clamped to 32 bits.
@@ -131,6 +134,8 @@ uint16_t ParseHex4(std::u16string_view text);
 size_t FindUnit(std::u16string_view text, char16_t c, size_t from = 0);
 // Where a key stands in a line (case-sensitive substring search, as line.find(key)), or npos.
 size_t FindKey(std::u16string_view line, std::u16string_view key);
+// The first `key` at or after `from`, or npos, as text.find(key, from) gives it.
+size_t FindText(std::u16string_view text, std::u16string_view key, size_t from = 0);
 
 // Splits a plain field's list at its commas.
 std::u16string_view NextListItem(std::u16string_view& rest);

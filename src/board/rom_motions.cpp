@@ -45,48 +45,50 @@ MotionCollector::MotionCollector(BoardContext& program, std::filesystem::path pr
       end_(start),
       areaEnd_(areaEnd) {}
 
-std::filesystem::path MotionCollector::Key(std::u16string_view motionPath) const {
-    auto it = resolved_.find(motionPath);
-    if (it == resolved_.end()) {
-        it = resolved_
-                 .emplace(std::u16string(motionPath),
-                          ResolveStoredPath(projectFolder_, motionPath).lexically_normal())
-                 .first;
-    }
-    return it->second;
+std::filesystem::path MotionCollector::Resolve(std::u16string_view motionPath) const {
+    return ResolveStoredPath(projectFolder_, motionPath).lexically_normal();
 }
 
 std::optional<uint32_t> MotionCollector::AddressOf(std::u16string_view motionPath) const {
     if (motionPath.empty()) return std::nullopt;
-    auto it = known_.find(Key(motionPath));
-    if (it == known_.end() || it->second < 0) return std::nullopt;
-    return motions_[it->second].address;
+    int slot = -1;
+    if (auto it = byText_.find(motionPath); it != byText_.end()) {
+        slot = it->second;
+    } else if (auto file = byFile_.find(Resolve(motionPath)); file != byFile_.end()) {
+        slot = file->second;
+    }
+    if (slot < 0) return std::nullopt;
+    return motions_[slot].address;
 }
 
 void MotionCollector::Collect(std::u16string_view scriptPath, std::u16string_view motionPath) {
-    if (motionPath.empty()) return;
-    const std::filesystem::path key = Key(motionPath);
-    if (known_.contains(key)) return;
+    if (motionPath.empty() || byText_.contains(motionPath)) return;
+    const std::filesystem::path file = Resolve(motionPath);
+    int& slot = byText_[std::u16string(motionPath)];
+    if (auto known = byFile_.find(file); known != byFile_.end()) {
+        slot = known->second;
+        return;
+    }
+    slot = -1;
     if (end_ >= areaEnd_) {
         // Every motion takes at least a byte: this one would lie past the area.
         overflow_ = true;
-        known_[key] = -1;
+        byFile_[file] = -1;
         return;
     }
-    std::optional<std::vector<uint8_t>> data = ReadAndEncode(scriptPath, motionPath);
-    if (!data) {
-        known_[key] = -1;
-        return;
+    std::optional<std::vector<uint8_t>> data = ReadAndEncode(file, scriptPath, motionPath);
+    if (data) {
+        slot = static_cast<int>(motions_.size());
+        const auto size = static_cast<uint32_t>(data->size());
+        motions_.push_back({std::u16string(motionPath), std::move(*data), end_});
+        end_ += size;
     }
-    known_[key] = static_cast<int>(motions_.size());
-    const auto size = static_cast<uint32_t>(data->size());
-    motions_.push_back({std::u16string(motionPath), std::move(*data), end_});
-    end_ += size;
+    byFile_[file] = slot;
 }
 
-std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(std::u16string_view scriptPath,
-                                                                   std::u16string_view motionPath) {
-    const std::filesystem::path file = Key(motionPath);
+std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(
+    const std::filesystem::path& file, std::u16string_view scriptPath,
+    std::u16string_view motionPath) {
     // One open and read: only a regular file within the limit.
     TextFilePtr in;
     if (std::optional<std::string> bytes = fileio::ReadFileBytes(file, kRomMotionFileLimit)) {

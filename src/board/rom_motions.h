@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/message_ids.h"
@@ -20,7 +21,6 @@
 namespace pelvano {
 
 class BoardContext;
-
 
 // Motion files larger than this are not read for the ROM: the settings area holds 64 KB.
 inline constexpr uintmax_t kRomMotionFileLimit = 64u << 20;
@@ -60,8 +60,10 @@ public:
     bool overflow() const { return overflow_ || end_ > areaEnd_; }
 
 private:
-    std::filesystem::path Key(std::u16string_view motionPath) const;
-    std::optional<std::vector<uint8_t>> ReadAndEncode(std::u16string_view scriptPath,
+    // The file a stored path names, as found on disk.
+    std::filesystem::path Resolve(std::u16string_view motionPath) const;
+    std::optional<std::vector<uint8_t>> ReadAndEncode(const std::filesystem::path& file,
+                                                      std::u16string_view scriptPath,
                                                       std::u16string_view motionPath);
 
     BoardContext& program_;
@@ -71,11 +73,17 @@ private:
     uint32_t areaEnd_;
     bool overflow_ = false;
     std::vector<CollectedMotion> motions_;
-    // Index into motions_, or -1 for a path that was left out.
-    std::map<std::filesystem::path, int> known_;
-    // Each stored path as found on disk: scripts and maps name the same motions again and
-    // again, and finding a path costs the file system a look-up per folder.
-    mutable std::map<std::u16string, std::filesystem::path, std::less<>> resolved_;
+    // Each file's index into motions_, or -1 for one that was left out.
+    std::map<std::filesystem::path, int> byFile_;
+    // The same for each stored path as written: scripts and maps name the same motions again
+    // and again, and finding a path costs the file system a look-up per folder.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const {
+            return std::hash<std::u16string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::u16string, int, TextHash, std::equal_to<>> byText_;
 };
 
 // Reads the script or map of each of the ten switches that has a path. A file that cannot be

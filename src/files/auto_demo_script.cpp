@@ -4,6 +4,7 @@
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "fileio/read_file.h"
 
 namespace pelvano {
 
@@ -61,11 +62,11 @@ void ReadAutoDemoScriptFrom(TextFile& file, AutoDemoScript& script) {
 
 TextFilePtr OpenScriptFile(const std::filesystem::path& projectFolder, std::u16string_view path) {
     const std::filesystem::path file = ResolveStoredPath(projectFolder, path);
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return nullptr;
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kScriptFileLimit) return nullptr;
-    return TextOpen(file, "r");
+    if (file.empty()) return nullptr;
+    // One open: only a regular file within the limit.
+    std::optional<std::string> bytes = fileio::ReadFileBytes(file, kScriptFileLimit);
+    if (!bytes) return nullptr;
+    return TextOpenBytes(std::move(*bytes));
 }
 
 bool ReadAutoDemoScript(const std::filesystem::path& projectFolder, std::u16string_view path,

@@ -15,12 +15,57 @@ constexpr std::u16string_view kEnableKey = u"PROPOMAP_ENABLE:";
 constexpr std::u16string_view kFileKey = u"PROPOMAP_FILE:";
 constexpr std::u16string_view kAnalogKey = u"PROPOMAP_ANALOG:";
 
+// Every key starts so: a line is searched once, for the one underscore of it, not once for
+// each key.
+constexpr std::u16string_view kKeyPrefix = u"PROPOMAP_";
+
+// Where each key first stands in a line (npos: nowhere), as FindKey would find it.
+struct KeyPlaces {
+    size_t name = std::u16string_view::npos;
+    size_t enable = std::u16string_view::npos;
+    size_t file = std::u16string_view::npos;
+    size_t analog = std::u16string_view::npos;
+};
+
+KeyPlaces FindKeys(std::u16string_view line) {
+    KeyPlaces places;
+    constexpr size_t npos = std::u16string_view::npos;
+    constexpr size_t before = kKeyPrefix.size() - 1;  // characters before the underscore
+    for (size_t mark = FindUnit(line, u'_', before); mark != npos;
+         mark = FindUnit(line, u'_', mark + 1)) {
+        const size_t at = mark - before;
+        const std::u16string_view rest = line.substr(at);
+        if (rest.size() <= kKeyPrefix.size() || !rest.starts_with(kKeyPrefix)) continue;
+        // The keys differ in the character after the prefix.
+        auto take = [&](size_t& place, std::u16string_view key) {
+            if (place == npos && rest.starts_with(key)) place = at;
+        };
+        switch (rest[kKeyPrefix.size()]) {
+            case u'N':
+                take(places.name, kNameKey);
+                break;
+            case u'E':
+                take(places.enable, kEnableKey);
+                break;
+            case u'F':
+                take(places.file, kFileKey);
+                break;
+            case u'A':
+                take(places.analog, kAnalogKey);
+                break;
+            default:
+                break;
+        }
+    }
+    return places;
+}
+
 uint8_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
 
 // Takes the next field as a number; the position after it.
 size_t TakeNumber(std::u16string_view line, size_t pos, int32_t& value) {
-    std::u16string field;
-    pos = TakeField(line, pos, field);
+    std::u16string_view field;
+    pos = TakeFieldView(line, pos, field);
     value = ParseInt(field);
     return pos;
 }
@@ -31,8 +76,8 @@ void ReadRow(std::u16string_view line, size_t pos, ControllerMap& map) {
     if (row < 0 || row >= kMapRowCount) return;
     pos = TakeNumber(line, pos, accept);
     pos = TakeNumber(line, pos, interrupt);
-    std::u16string motion;
-    TakeTextField(line, pos, motion);
+    std::u16string_view motion;
+    TakeTextFieldView(line, pos, motion);
     MapRow& target = map.rows[static_cast<size_t>(row)];
     target.accept = Flag(accept);
     target.interrupt = Flag(interrupt);
@@ -89,28 +134,29 @@ void ReadOperationMapFrom(TextFile& file, OperationMap& map) {
     int current = -1;
     std::u16string line;
     while (TextReadLine(line, kLineLimitDefault, &file) != 0) {
-        if (size_t at = FindKey(line, kNameKey); at != std::u16string::npos) {
-            std::u16string field;
-            size_t pos = TakeField(line, at, field);
+        const KeyPlaces keys = FindKeys(line);
+        if (size_t at = keys.name; at != std::u16string::npos) {
+            std::u16string_view field;
+            size_t pos = TakeFieldView(line, at, field);
             const int32_t number = ParseInt(field);
             if (number < 0) continue;
             current = number;
             if (current < kMapCount) {
-                TakeTextField(line, pos, field);
+                TakeTextFieldView(line, pos, field);
                 map.maps[static_cast<size_t>(current)].name = CutText(field, kMapNameLimit);
             }
         }
         if (current < 0 || current >= kMapCount) continue;
         ControllerMap& target = map.maps[static_cast<size_t>(current)];
-        if (size_t at = FindKey(line, kEnableKey); at != std::u16string::npos) {
+        if (size_t at = keys.enable; at != std::u16string::npos) {
             int32_t enabled = 0;
             TakeNumber(line, at, enabled);
             target.enabled = Flag(enabled);
         }
-        if (size_t at = FindKey(line, kFileKey); at != std::u16string::npos) {
+        if (size_t at = keys.file; at != std::u16string::npos) {
             ReadRow(line, at, target);
         }
-        if (size_t at = FindKey(line, kAnalogKey); at != std::u16string::npos) {
+        if (size_t at = keys.analog; at != std::u16string::npos) {
             ReadCondition(line, at, target);
         }
     }

@@ -268,6 +268,35 @@ TEST(Fields, BracketRules) {
     }
 }
 
+// The word-at-a-time search must find what std::u16string_view::find finds: at every start,
+// at the ends of the text and across the four-character steps, and never a unit that only
+// shares a byte with the one sought.
+TEST(Fields, FindAgreesWithTheStandardFind) {
+    const std::u16string texts[] = {
+        u"",
+        u"[",
+        u"ab]",
+        u"_POSE:[1]-[2]",
+        u"aaaaaaa[[x]]b]]",
+        u"\u5B5B[\u015B[",
+        u"PROPOMAP_PROPOMAP_FILE:",
+        std::u16string(37, u'x') + u"[[",
+    };
+    const char16_t units[] = {u'[', u']', u'P', u'\u5B5B', u'\u015B', u'x', u'\0'};
+    const std::u16string_view keys[] = {u"[[", u"]]", u"PROPOMAP_FILE:", u"x[", u"", u"b]]"};
+    for (const std::u16string& text : texts) {
+        const std::u16string_view view(text);
+        for (size_t pos = 0; pos <= text.size() + 1; ++pos) {
+            for (char16_t unit : units) {
+                EXPECT_EQ(FindUnit(view, unit, pos), view.find(unit, pos)) << pos;
+            }
+            for (std::u16string_view key : keys) {
+                EXPECT_EQ(FindText(view, key, pos), view.find(key, pos)) << pos;
+            }
+        }
+    }
+}
+
 TEST(Numbers, ParseInt) {
     struct Case {
         std::u16string_view text;

@@ -397,6 +397,79 @@ TEST_F(RomWriteProject, BoardRunsEachModeSwitchOnItsOwn) {
     EXPECT_EQ(vb->Running().errorCode, 0);
 }
 
+// Scripts and maps that name the same motions in other spellings (case, "." and ".."), a
+// lost motion, a motion too large for its distances and settings with two devices: the built
+// image must keep the very bytes and places it always has, as the board reads nothing else.
+TEST_F(RomWriterTest, ImageKeepsItsExactBytes) {
+    DeviceEntry& device = program.rom.devices[1];
+    device.present = 1;
+    device.size = 12;
+    device.type = 0x0400;
+    device.busAddress = 0x24;
+    device.parameters = {1, 2, 3, 4, 5, 6};
+    program.rom.devices[0].present = 1;
+    program.rom.devices[0].size = 6;
+    WriteMotion(u"motion\\stand.txt", Sequential(5, 100));
+    WriteMotion(u"motion\\wave.txt", Looping());
+    PoseChain far = Sequential(9000, 1);
+    far[0]->pose.nextPose = 8999;
+    WriteMotion(u"motion\\far.txt", far);
+    WriteMotion(u"motion\\Walk.txt", Sequential(40, 900));
+    AutoDemoScript a;
+    a.startupMotion = u"motion\\stand.txt";
+    a.entries = {{u"MOTION\\WAVE.TXT", 3},
+                 {u"motion\\far.txt", 1},
+                 {u"motion\\gone.txt", 1},
+                 {u"motion\\walk.txt", kLoopForever}};
+    WriteScript(u"a.rsc", a);
+    AutoDemoScript b;
+    b.startupMotion = u".\\motion\\..\\motion\\wave.txt";
+    b.entries = {{u"motion\\Stand.txt", 0}, {u"motion\\wave.txt", 2}};
+    WriteScript(u"b.rsc", b);
+    OperationMap map;
+    for (int n = 0; n < kMapCount; ++n) {
+        map.maps[n].enabled = static_cast<uint8_t>(n % 2);
+        for (int r = 0; r < kMapRowCount; r += 1 + n) {
+            const char16_t* names[] = {u"motion\\walk.txt", u"MOTION\\stand.TXT",
+                                       u"motion\\gone.txt", u"motion/wave.txt"};
+            map.maps[n].rows[r] = {names[(r + n) % 4], static_cast<uint8_t>(r % 2),
+                                   static_cast<uint8_t>(r % 3 == 0)};
+        }
+        map.maps[n].conditions[n] = {static_cast<uint8_t>(10 + n), kConditionAtOrAbove,
+                                     static_cast<int16_t>(-300 * n)};
+    }
+    ASSERT_TRUE(WriteOperationMap(project, u"pad.rsc", map));
+    Assign(1, kScriptAutoDemo, u"a.rsc");
+    Assign(2, kScriptOperationMap, u"PAD.rsc");
+    Assign(4, kScriptAutoDemo, u"b.rsc");
+    Assign(6, kScriptOperationMap, u"pad.rsc");
+
+    const RomImage image = Build();
+    ASSERT_FALSE(image.overflow);
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint32_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            hash = (hash ^ ((value >> (8 * k)) & 0xFF)) * 1099511628211ull;
+    };
+    for (uint8_t byte : image.bytes) mix(byte, 1);
+    mix(image.end, 4);
+    for (const RomMotionPlace& place : image.motions) {
+        for (char16_t c : place.path) mix(c, 2);
+        mix(place.address, 4);
+        mix(place.size, 4);
+    }
+    for (const RomSwitchPlace& place : image.switches) {
+        mix(place.kind, 1);
+        mix(place.address, 4);
+        mix(place.size, 4);
+    }
+    EXPECT_EQ(image.bytes.size(), board::kRomImageBuffer);
+    EXPECT_EQ(image.motions.size(), 3u);
+    EXPECT_EQ(image.devices, 2);
+    EXPECT_EQ(host.messageIds(), (std::vector<MessageId>{kMsgJumpTooFar, kMsgMotionNotFound}));
+    EXPECT_EQ(hash, 12354536240705442005ull) << image.end;
+}
+
 // The settings-and-motion area ends before 0x10000: a map must end short of it, an auto-demo
 // entry needs 6 or 7 bytes of headroom, a motion must not reach it.
 TEST_F(RomWriterTest, OverflowsAt0x10000) {
