@@ -4,6 +4,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/text.h"
@@ -33,6 +37,77 @@ void FlashPollPause(int round) {
     } else {
         std::this_thread::sleep_for(kFlashPoll);
     }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// How a flash loop paces its waits: every step of one loop is the same operation, so none
+// takes less than the shortest seen so far; and a sleeping writer wakes late on a busy
+// machine, by about as much as it woke late lately.
+struct FlashPace {
+    std::chrono::nanoseconds shortest{0};  // none seen yet
+    std::chrono::nanoseconds lateness{0};
+
+    void Took(std::chrono::nanoseconds time) {
+        if (shortest == std::chrono::nanoseconds{0} || time < shortest) shortest = time;
+    }
+    // Rises at once, falls off slowly: one prompt wake-up says little about the next.
+    void WokeLate(std::chrono::nanoseconds late) {
+        lateness = std::max(late, lateness - lateness / 8);
+    }
+};
+
+// While a flash loop runs, this thread's sleeps end when asked rather than up to 50 us
+// later, which the kernel allows itself by default to bundle wake-ups.
+class PreciseSleeps {
+public:
+    PreciseSleeps() {
+#if defined(__linux__)
+        const int previous = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+        if (previous > 0 && ::prctl(PR_SET_TIMERSLACK, 1000, 0, 0, 0) == 0) previous_ = previous;
+#endif
+    }
+    ~PreciseSleeps() {
+#if defined(__linux__)
+        if (previous_ > 0) ::prctl(PR_SET_TIMERSLACK, previous_, 0, 0, 0);
+#endif
+    }
+    PreciseSleeps(const PreciseSleeps&) = delete;
+    PreciseSleeps& operator=(const PreciseSleeps&) = delete;
+
+private:
+    int previous_ = 0;
+};
+
+// Sleeps through the operation up to the time it is due, less the lateness seen (but at
+// least three quarters of it), then looks at the flash state without sleeping until a
+// quarter past the due time; longer operations are polled with short sleeps.
+bool WaitFlashPaced(BoardState& board, int tag, FlashPace& pace) {
+    using namespace std::chrono;
+    tq::TqLink& link = board.Link();
+    const auto start = Clock::now();
+    const auto deadline = start + board.flashStateLimit;
+    const nanoseconds expected = std::min<nanoseconds>(pace.shortest, board.flashStateLimit / 2);
+    auto polledUntil = start;
+    if (expected > 0ns) {
+        const nanoseconds early = std::min(pace.lateness, expected / 4);
+        const auto wake = start + expected - early;
+        std::this_thread::sleep_until(wake);
+        pace.WokeLate(std::max<nanoseconds>(Clock::now() - wake, 0ns));
+        polledUntil = start + expected + expected / 4;
+    }
+    for (int round = 0; round < kFlashStateRounds && Clock::now() < deadline; ++round) {
+        link.tqReadExec(tag);
+        const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
+        if (word == kFlashStateDone) {
+            pace.Took(Clock::now() - start);
+            return true;
+        }
+        if (word == kFlashStateFailed) return false;
+        // Giving the processor away now would wake this thread late again.
+        if (Clock::now() >= polledUntil) FlashPollPause(round);
+    }
+    return false;
 }
 
 struct Registered {
@@ -98,8 +173,8 @@ bool FlashLoop(BoardContext& program, uint32_t start, uint32_t length, int tag, 
     const uint64_t end = static_cast<uint64_t>(start) + length;
     uint64_t at = start;
     bool completed = true;
-    // Every step of one loop is the same operation: each takes about as long as the last.
-    std::chrono::nanoseconds expected{0};
+    const PreciseSleeps precise;
+    FlashPace pace;
     for (; at < end; at += step) {
         if (!ClearFlashState(board, tag)) {
             // A cancelled writer stops without an error of its own.
@@ -113,13 +188,11 @@ bool FlashLoop(BoardContext& program, uint32_t start, uint32_t length, int tag, 
             completed = false;
             break;
         }
-        const auto begin = std::chrono::steady_clock::now();
-        if (!WaitFlashState(board, tag, expected)) {
+        if (!WaitFlashPaced(board, tag, pace)) {
             ShowError(program, kMsgWaitFlashState);
             completed = false;
             break;
         }
-        expected = std::chrono::steady_clock::now() - begin;
         host.ProgressBar(Percent(at - start, length));
         if (!board.writerRunning.load()) {
             completed = false;
@@ -330,27 +403,9 @@ bool ClearFlashState(BoardState& board, int tag) {
 }
 
 bool WaitFlashState(BoardState& board, int tag, std::chrono::nanoseconds expected) {
-    tq::TqLink& link = board.Link();
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + board.flashStateLimit;
-    // Most of an operation as long as the one before is slept through in one go; the short
-    // rest is polled for without sleeping, whose wake-up would come late.
-    expected = std::min<std::chrono::nanoseconds>(expected, board.flashStateLimit / 2);
-    if (expected > 0ns) std::this_thread::sleep_for(expected * 3 / 4);
-    const auto polledUntil = start + expected + expected / 4;
-    for (int round = 0; round < kFlashStateRounds && std::chrono::steady_clock::now() < deadline;
-         ++round) {
-        link.tqReadExec(tag);
-        const auto word = static_cast<int16_t>(ImageU16(board, kFlashState));
-        if (word == kFlashStateDone) return true;
-        if (word == kFlashStateFailed) return false;
-        if (std::chrono::steady_clock::now() < polledUntil) {
-            std::this_thread::yield();
-        } else {
-            FlashPollPause(round);
-        }
-    }
-    return false;
+    FlashPace pace;
+    pace.shortest = expected;
+    return WaitFlashPaced(board, tag, pace);
 }
 
 bool EraseFlash(BoardContext& program, uint32_t start, uint32_t length, int tag) {

@@ -106,9 +106,11 @@ int PollStatus(BoardState& board, ReadResult* result = nullptr);
 int PrepareFlash(BoardState& board);
 // Both loops run up to 65,537 rounds of refreshing the flash state (and at most
 // BoardState::flashStateLimit), yielding and then sleeping briefly between rounds. A wait
-// told how long the operation is `expected` to take sleeps through most of that first. The
-// clear is sent again until it is acknowledged and no answered poll shows it missing; only
-// an answered poll counts, so a board that stays silent fails it at the limit.
+// told how long the operation is `expected` to take sleeps until then and looks without
+// sleeping for a quarter of that more. The erase and program loops learn each operation's
+// time and how late the writer wakes, and wake that much earlier. The clear is sent again
+// until it is acknowledged and no answered poll shows it missing; only an answered poll
+// counts, so a board that stays silent fails it at the limit.
 bool ClearFlashState(BoardState& board, int tag);
 bool WaitFlashState(BoardState& board, int tag, std::chrono::nanoseconds expected = {});
 // Erases the 32 KB blocks from `start` covering `length` bytes: false when a step failed
