@@ -84,7 +84,11 @@ private:
         // The first token is always taken, so a line reads at least axis 0.
         const int wanted = std::max(valueCount_, 1);
         for (int axis = 0; axis < wanted; ++axis) {
-            const size_t comma = FindUnit(text, u',', start);
+            // Nearly every token is "0x" and four digits: its comma is looked for there first.
+            const bool usual = start + 6 < text.size() && text[start + 6] == u',' &&
+                               std::find(text.begin() + start, text.begin() + start + 6, u',') ==
+                                   text.begin() + start + 6;
+            const size_t comma = usual ? start + 6 : FindUnit(text, u',', start);
             const std::u16string_view token = text.substr(start, comma - start);
             const SliderDef& slider = sliders[axis];
             int16_t value;
