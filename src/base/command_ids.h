@@ -44,7 +44,7 @@ enum CommandId : int {
     kCmdCorrectServos = 40088,
     kCmdSliderProperties = 40090,
     kCmdAlignToReference = 40094,
-    kCmdReferencePoseFirst = 40095,  // + i, i 0-35
+    kCmdReferencePoseFirst = 40095,  // + i, i below kReferencePoseCommands
     kCmdEditReferencePoses = 40099,
     kCmdCpuSettings = 40101,
     kCmdModeSwitches = 40104,
@@ -53,10 +53,14 @@ enum CommandId : int {
     kCmdVersion = 40115,
     kCmdFirmwareUpdate = 40116,
     kCmdImportOldMotion = 40117,
-    kCmdRecentProjectFirst = 40131,  // + i, i 0-31
+    kCmdRecentProjectFirst = 40131,  // + i, i below kRecentProjectCommands
     kCmdStatusWindow = 40906,        // shows or hides the status window while online
     kCmdVirtualController = 40960,
 };
+
+// How many ids the two ranges above hold.
+inline constexpr int kReferencePoseCommands = 36;
+inline constexpr int kRecentProjectCommands = 32;
 
 // Dialog resource ids the commands open through Host::RunDialog.
 enum DialogId : int {

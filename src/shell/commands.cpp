@@ -28,9 +28,6 @@ namespace pelvano {
 
 namespace {
 
-constexpr int kReferencePoseCommands = 36;
-constexpr int kRecentProjectCommands = 32;
-
 // What has to be true before a command runs.
 enum Guard : unsigned {
     kNoGuard = 0,

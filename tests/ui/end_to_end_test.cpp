@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/command_names.h"
 #include "base/ui/qt_text.h"
 #include "board/playback.h"
 #include "editing/edit_state.h"
@@ -149,7 +150,8 @@ struct Editor {
 
     // The QAction of a menu command, triggered as a click on the item triggers it.
     void Menu(int commandId) {
-        QAction* a = window->findChild<QAction*>(QStringLiteral("id%1").arg(commandId));
+        QAction* a =
+            window->findChild<QAction*>(QString::fromStdString(CommandActionName(commandId)));
         QVERIFY2(a, qPrintable(QString::number(commandId)));
         QVERIFY2(a->isEnabled(), qPrintable(QString::number(commandId)));
         a->trigger();

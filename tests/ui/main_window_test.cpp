@@ -164,20 +164,20 @@ private slots:
         };
         // Every button: a separator, then the groups with a separator after each.
         QCOMPARE(bar->findChildren<QToolButton*>().size(), 22);
-        QCOMPARE(x("id40029"), 8);
-        QCOMPARE(x("id40032"), 8 + 2 * 23);
-        QCOMPARE(x("id40033"), 8 + 3 * 23 + 8);
+        QCOMPARE(x("toolbarNewMotionButton"), 8);
+        QCOMPARE(x("toolbarSaveButton"), 8 + 2 * 23);
+        QCOMPARE(x("toolbarUndoButton"), 8 + 3 * 23 + 8);
         QCOMPARE(x("loopCountText"), 22 * 24 + 50);
         QCOMPARE(x("overrideText"), 22 * 24 + 104);
-        QCOMPARE(x("id40067"), 22 * 24 + 170);
-        QVERIFY(bar->geometry().right() >= x("id40067") + 64);
+        QCOMPARE(x("applyOverrideButton"), 22 * 24 + 170);
+        QVERIFY(bar->geometry().right() >= x("applyOverrideButton") + 64);
 
         // Undo and redo hidden: their group takes no separator of its own.
         e.program.display.toolbarButtons[3] = e.program.display.toolbarButtons[4] = false;
         e.window->RebuildToolbar();
         bar = e.window->toolBar();
-        QCOMPARE(bar->findChild<QToolButton*>(QStringLiteral("id40033")), nullptr);
-        QCOMPARE(x("id40044"), 8 + 3 * 23 + 8);
+        QCOMPARE(bar->findChild<QToolButton*>(QStringLiteral("toolbarUndoButton")), nullptr);
+        QCOMPARE(x("toolbarCopyJointValuesButton"), 8 + 3 * 23 + 8);
         QCOMPARE(x("loopCountText"), 20 * 24 + 50);
 
         // Only the two spins: they start at x0 = 0, again at 3 and 100.
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(loopText->text(), QStringLiteral("-1"));
         QTest::mouseClick(override, Qt::LeftButton, {}, QPoint(4, 2));
         QCOMPARE(overrideText->text(), QStringLiteral("101"));
-        bar->findChild<QPushButton*>(QStringLiteral("id40067"))->click();
+        bar->findChild<QPushButton*>(QStringLiteral("applyOverrideButton"))->click();
         QCOMPARE(overrideText->text(), QStringLiteral("100"));
     }
 
@@ -335,22 +335,23 @@ private slots:
     void playbackLockLeavesOnlyStopAndServo() {
         Editor e;
         e.host.SetPlaybackLock(true);
-        QCOMPARE(e.enabledButtons(), (QSet<QString>{"id40040", "id40053"}));
+        QCOMPARE(e.enabledButtons(), (QSet<QString>{"toolbarStopButton", "toolbarServoButton"}));
         QCOMPARE(e.enabledItems(), (QSet<int>{kCmdStop, kCmdServo}));
         ToolBar* bar = e.window->toolBar();
         QVERIFY(!bar->findChild<QWidget*>(QStringLiteral("loopCountSpin"))->isEnabled());
         QVERIFY(!bar->findChild<QWidget*>(QStringLiteral("overrideSpin"))->isEnabled());
-        QVERIFY(!bar->findChild<QPushButton*>(QStringLiteral("id40067"))->isEnabled());
+        QVERIFY(!bar->findChild<QPushButton*>(QStringLiteral("applyOverrideButton"))->isEnabled());
         QVERIFY(!e.window->poseArea()->isEnabled() && !e.window->motionArea()->isEnabled());
 
         e.host.SetPlaybackLock(false);
         const QSet<QString> buttons = e.enabledButtons();
-        QVERIFY(!buttons.contains("id40040"));
-        QVERIFY(!buttons.contains("id40033"));  // nothing to undo yet
-        QVERIFY(buttons.contains("id40029") && buttons.contains("id40053"));
+        QVERIFY(!buttons.contains("toolbarStopButton"));
+        QVERIFY(!buttons.contains("toolbarUndoButton"));  // nothing to undo yet
+        QVERIFY(buttons.contains("toolbarNewMotionButton") &&
+                buttons.contains("toolbarServoButton"));
         QVERIFY(e.window->poseArea()->isEnabled());
         e.window->RunCommand(kCmdDuplicatePose);
-        QVERIFY(e.enabledButtons().contains("id40033"));
+        QVERIFY(e.enabledButtons().contains("toolbarUndoButton"));
     }
 
     // Every toolbar control carries a name for screen readers, although it shows only an icon

@@ -115,7 +115,7 @@ private slots:
     void commandAndPopupItemOpenTheDialog() {
         Editor e;
         QVERIFY(e.loaded && e.window);
-        const QString id = QStringLiteral("id%1").arg(kCmdEditReferencePoses);
+        const QString id = QStringLiteral("editReferencePosesAction");
         QAction* item = e.window->findChild<QAction*>(id);
         QVERIFY(item && item->isEnabled());
         // The pose area's popup: the item is enabled and choosing it opens the dialog.

@@ -125,13 +125,12 @@ private slots:
     void commandAndPopupItemAreEnabled() {
         Editor e;
         QVERIFY(e.loaded && e.window);
-        QAction* item =
-            e.window->findChild<QAction*>(QStringLiteral("id%1").arg(kCmdSliderProperties));
+        QAction* item = e.window->findChild<QAction*>(QStringLiteral("sliderPropertiesAction"));
         QVERIFY(item && item->isEnabled());
         std::unique_ptr<QMenu> popup = BuildPopupMenu(e.program, kPoseAreaMenu, e.window.get());
         bool found = false;
         for (QAction* a : popup->findChildren<QAction*>()) {
-            if (a->objectName() == QStringLiteral("id%1").arg(kCmdSliderProperties)) {
+            if (a->objectName() == QStringLiteral("sliderPropertiesAction")) {
                 found = true;
                 QVERIFY(a->isEnabled());
             }

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 
+#include "base/command_names.h"
 #include "base/reference_pose_file.h"
 #include "base/resources.h"
 #include "base/ui/qt_text.h"
@@ -21,7 +22,7 @@ QAction* CommandAction(Program& program, int menuId, int commandId, QObject* par
                        bool liveKeys) {
     auto* a =
         new QAction(ToQString(MenuCommandText(program.resources(), menuId, commandId)), parent);
-    a->setObjectName(QStringLiteral("id%1").arg(commandId));
+    a->setObjectName(QString::fromStdString(CommandActionName(commandId)));
     a->setProperty(kCommandProperty, commandId);
     const std::u16string_view key = AcceleratorKey(program.resources(), commandId);
     if (!key.empty()) {
@@ -100,8 +101,12 @@ void FillDynamicMenu(QMenu* menu, DynamicMenu kind, const MenuEntries& entries, 
         a->setCheckable(state.checked);
         a->setChecked(state.checked);
         if (kind == DynamicMenu::ReferencePoses) {
-            a->setProperty(kReferenceProperty, entry.commandId - kCmdReferencePoseFirst);
+            // By place in the list: the id of the fifth pose is also "edit reference poses".
+            const int index = entry.commandId - kCmdReferencePoseFirst;
+            a->setObjectName(QStringLiteral("referencePose%1Action").arg(index));
+            a->setProperty(kReferenceProperty, index);
         } else {
+            a->setObjectName(QString::fromStdString(CommandActionName(entry.commandId)));
             a->setProperty(kCommandProperty, entry.commandId);
         }
     }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QToolTip>
 
+#include "base/command_names.h"
 #include "base/ui/qt_text.h"
 #include "editing/edit_state.h"
 #include "shell/commands.h"
@@ -82,7 +83,7 @@ ToolBar::ToolBar(Program& program, QWidget* parent)
         if (entry.separator()) continue;
         const ToolbarButtonInfo& info = kToolbarButtonTable[static_cast<size_t>(entry.button)];
         auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("id%1").arg(info.commandId));
+        b->setObjectName(QString::fromStdString(ToolbarButtonName(info.commandId)));
         b->setAutoRaise(true);
         b->setIcon(ToolbarIcon(entry.button));
         b->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
@@ -168,7 +169,7 @@ void ToolBar::BuildOverrideControls(const OverrideControls& override) {
         ShowSpinValues();
     });
     apply_ = new QPushButton(ToQString(program_.ResString(kMsgApplyCaption)), this);
-    apply_->setObjectName(QStringLiteral("id%1").arg(kCmdApplyOverride));
+    apply_->setObjectName(QStringLiteral("applyOverrideButton"));
     apply_->setGeometry(ToQRect(override.apply));
     apply_->setToolTip(tip);
     apply_->setFocusPolicy(Qt::NoFocus);
