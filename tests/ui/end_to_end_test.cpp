@@ -226,7 +226,7 @@ struct Editor {
 
     QWidget* StatusWindow() const {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("input_wnd") && w->isVisible()) return w;
+            if (w->objectName() == QLatin1String("statusWindow") && w->isVisible()) return w;
         }
         return nullptr;
     }
@@ -265,7 +265,7 @@ private slots:
             QVERIFY(first.loaded && first.exposed);
             WindowWatch watch;
             bool filled = false;
-            WhenShown(QStringLiteral("dlg150"), [&](QWidget& dialog) {
+            WhenShown(QStringLiteral("newProjectDialog"), [&](QWidget& dialog) {
                 Control<QLineEdit>(dialog, "robotNameEdit")->setText(QStringLiteral("Robo"));
                 Control<QComboBox>(dialog, "robotModelCombo")->setCurrentIndex(1);
                 Control<QLineEdit>(dialog, "projectFolderEdit")
@@ -280,7 +280,7 @@ private slots:
             // 235 asks to connect the board; the write behind dialog 148 reports 263.
             QCOMPARE(first.host.script.messageIds(),
                      (std::vector<MessageId>{kMsgInitialiseBoard, kMsgRomWriteDone}));
-            QVERIFY(watch.seen.contains(QStringLiteral("dlg148")));
+            QVERIFY(watch.seen.contains(QStringLiteral("progressDialog")));
             QCOMPARE(first.host.script.startedInstances.size(), size_t{1});
             QCOMPARE(ToQString(first.host.script.startedInstances[0].second.at(0)),
                      PathToQString(projectFile));
@@ -432,11 +432,11 @@ private slots:
             e.host.script.messageIds(),
             (std::vector<MessageId>{kMsgFirmwareQuestion, kMsgFirmwareDone, kMsgRomWriteDone}));
         QVERIFY(ToQString(e.host.script.messages()[1].text).contains(QStringLiteral("(77)")));
-        QVERIFY(watch.seen.contains(QStringLiteral("dlg148")));
+        QVERIFY(watch.seen.contains(QStringLiteral("progressDialog")));
         QCOMPARE(board->Running().present, true);
         // Nothing of the dialog is left, and the window takes commands again.
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            QVERIFY(!(w->objectName() == QLatin1String("dlg148") && w->isVisible()));
+            QVERIFY(!(w->objectName() == QLatin1String("progressDialog") && w->isVisible()));
         }
         QVERIFY(e.window->menus()->action(kCmdOnline)->isEnabled());
     }

@@ -540,9 +540,9 @@ private slots:
         QVERIFY(!servo->isChecked());
         QCOMPARE(e.messages(), std::vector<MessageId>{kMsgNotOnline});
 
-        // Popup 107: Undo follows the history; position 12 holds the reference poses.
+        // The pose area popup: Undo follows the history; position 12 holds the reference poses.
         e.window->RunCommand(kCmdDuplicatePose);
-        std::unique_ptr<QMenu> popup = BuildPopupMenu(e.program, 107, e.window.get());
+        std::unique_ptr<QMenu> popup = BuildPopupMenu(e.program, kPoseAreaMenu, e.window.get());
         QVERIFY(popup->actions().at(0)->isEnabled());
         QVERIFY(!popup->actions().at(1)->isEnabled());
         QVERIFY(popup->actions().at(12)->menu());

@@ -59,7 +59,7 @@ private slots:
         RegisterProgramDialogs(f.program, f.host);
         QVERIFY(CommandAvailable(f.program, kCmdModeSwitches));
         bool shown = false;
-        test::WhenShown(QStringLiteral("dlg149"), [&](QWidget& d) {
+        test::WhenShown(QStringLiteral("modeSwitchDialog"), [&](QWidget& d) {
             shown = true;
             QCOMPARE(d.windowTitle(),
                      QString::fromUtf8("モードスイッチ/音声マップの設定・CPUへの書き込み"));

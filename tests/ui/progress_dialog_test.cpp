@@ -120,7 +120,7 @@ private slots:
         Program program(host, fs::path(PELVANO_SOURCE_DIR) / "resources");
         ProgressDialog dialog(program, nullptr);
         dialog.show();
-        QCOMPARE(dialog.objectName(), QStringLiteral("dlg148"));
+        QCOMPARE(dialog.objectName(), QStringLiteral("progressDialog"));
         QCOMPARE(dialog.windowTitle(), QString::fromUtf8("CPUボードへのデータ書き込み"));
         QCOMPARE(dialog.findChild<QPushButton*>("closeButton")->text(),
                  QString::fromUtf8("閉じる"));

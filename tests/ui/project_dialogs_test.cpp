@@ -171,7 +171,7 @@ private slots:
     void failedStartCreatesANewProject() {
         Fixture f;
         bool checked = false;
-        WhenShown("dlg155", [&](QDialog& dialog) {
+        WhenShown("startupChoiceDialog", [&](QDialog& dialog) {
             // An empty suggestion: "create" chosen and the rest disabled, recent projects or not.
             QVERIFY(Control<QRadioButton>(dialog, "createProjectRadio")->isChecked());
             QVERIFY(!Control<QRadioButton>(dialog, "openProjectRadio")->isChecked());
@@ -183,7 +183,7 @@ private slots:
             checked = true;
             Click(dialog, "okButton");
         });
-        WhenShown("dlg150",
+        WhenShown("newProjectDialog",
                   [&](QDialog& dialog) { CreateHumanoid(dialog, "Gamma", f.dir / "Gamma"); });
         RunFailedStart(f.program);
         QVERIFY(checked);
@@ -196,7 +196,7 @@ private slots:
 
     void failedStartOpensARecentProject() {
         Fixture f;
-        WhenShown("dlg155", [&](QDialog& dialog) {
+        WhenShown("startupChoiceDialog", [&](QDialog& dialog) {
             Click(dialog, "openProjectRadio");
             for (const char* id :
                  {"projectFileEdit", "browseButton", "recentProjectList", "initialiseBoardCheck"}) {
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(f.Started(), std::vector<std::u16string>{PathToText(f.dir / "b/Beta.rpj")});
 
         // Cancel starts nothing.
-        WhenShown("dlg155", [](QDialog& dialog) { Click(dialog, "cancelButton"); });
+        WhenShown("startupChoiceDialog", [](QDialog& dialog) { Click(dialog, "cancelButton"); });
         RunFailedStart(f.program);
         QCOMPARE(f.startupChoiceRuns, 2);
         QCOMPARE(f.newProjectRuns, 0);
@@ -225,7 +225,7 @@ private slots:
 
     void nameMismatchSuggestsTheBoardsRobot() {
         Fixture f;
-        WhenShown("dlg155", [&](QDialog& dialog) {
+        WhenShown("startupChoiceDialog", [&](QDialog& dialog) {
             QVERIFY(Control<QRadioButton>(dialog, "openProjectRadio")->isChecked());
             QCOMPARE(Control<QListWidget>(dialog, "recentProjectList")->currentRow(), 1);
             QCOMPARE(Control<QLineEdit>(dialog, "projectFileEdit")->text(),
@@ -236,7 +236,7 @@ private slots:
             Click(dialog, "okButton");
         });
         QString suggested;
-        WhenShown("dlg150", [&](QDialog& dialog) {
+        WhenShown("newProjectDialog", [&](QDialog& dialog) {
             suggested = Control<QLineEdit>(dialog, "robotNameEdit")->text();
             Click(dialog, "cancelButton");
         });

@@ -49,7 +49,7 @@ private slots:
         modes.show();
         SelectRows(modes.switchList(), {3});
         bool shown = false;
-        test::WhenShown(QStringLiteral("dlg113"), [&](QWidget& d) {
+        test::WhenShown(QStringLiteral("autoDemoDialog"), [&](QWidget& d) {
             shown = true;
             auto& dialog = static_cast<AutoDemoDialog&>(d);
             QCOMPARE(dialog.pos(), QPoint(220, 200));
@@ -222,7 +222,7 @@ private slots:
         Find<QComboBox>(map, "conditionType1")->setCurrentIndex(2);
         Find<QSpinBox>(map, "conditionVariable1")->setValue(241);
         bool shown = false;
-        test::WhenShown(QStringLiteral("dlg160"), [&](QWidget& d) {
+        test::WhenShown(QStringLiteral("thresholdDialog"), [&](QWidget& d) {
             shown = true;
             QCOMPARE(d.pos(), QPoint(300, 300));
             QCOMPARE(test::UnnamedControls(d), QStringList());
@@ -253,7 +253,7 @@ private slots:
         OperationMapDialog map(f.program, nullptr, u"");
         map.show();
         Find<QComboBox>(map, "conditionType0")->setCurrentIndex(3);
-        test::WhenShown(QStringLiteral("dlg161"), [&](QWidget& d) {
+        test::WhenShown(QStringLiteral("bitPatternDialog"), [&](QWidget& d) {
             auto& dialog = static_cast<BitPatternDialog&>(d);
             QCOMPARE(test::UnnamedControls(d), QStringList());
             Find<QRadioButton>(d, "bit0OnRadio")->click();

@@ -72,7 +72,7 @@ private slots:
 
         // Offline, 40104: the mode switches written into the ROM with the settings.
         QVERIFY(Disconnect(program));
-        WhenShown(QStringLiteral("dlg149"), [&](QWidget& d) {
+        WhenShown(QStringLiteral("modeSwitchDialog"), [&](QWidget& d) {
             Find<QRadioButton>(d, "modeSwitchesOnlyRadio")->setChecked(true);
             Click(d, "writeButton");
             Click(d, "closeButton");

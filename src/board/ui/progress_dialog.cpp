@@ -23,7 +23,7 @@ constexpr int kDialogWidth = 420;
 }  // namespace
 
 ProgressDialog::ProgressDialog(Program& program, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("dlg148"));
+    setObjectName(QStringLiteral("progressDialog"));
     setWindowTitle(UiText(program, "dlg.148.title"));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

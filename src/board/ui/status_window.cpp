@@ -55,7 +55,7 @@ StatusWindow* StatusWindow::Open(Program& program, QWidget* mainWindow) {
 
 StatusWindow::StatusWindow(Program& program, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool), program_(program) {
-    setObjectName(QStringLiteral("input_wnd"));
+    setObjectName(QStringLiteral("statusWindow"));
     setWindowTitle(ToQString(program_.resources().UiText("wnd.status.title")));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -93,7 +93,7 @@ MotionArea::MotionArea(Program& program, QWidget* parent)
     setCursor(Qt::ArrowCursor);
 
     scrollBar_ = new QScrollBar(Qt::Vertical, this);
-    scrollBar_->setObjectName(QStringLiteral("motwin.vscroll"));
+    scrollBar_->setObjectName(QStringLiteral("motionAreaScrollBar"));
     scrollBar_->setSingleStep(MotionAreaModel::kLineStep);
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (syncingScrollBar_) return;

@@ -27,7 +27,7 @@ QString Res(Program& program, MessageId id) { return ToQString(program.ResString
 
 AutoDemoDialog::AutoDemoDialog(Program& program, QWidget* parent, std::u16string_view path)
     : QDialog(parent), program_(program), owner_(program.host(), this), editor_(program, path) {
-    setObjectName(QStringLiteral("dlg113"));
+    setObjectName(QStringLiteral("autoDemoDialog"));
     setWindowTitle(UiText(program, "dlg.113.title"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

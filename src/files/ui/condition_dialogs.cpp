@@ -49,7 +49,7 @@ ThresholdDialog::ThresholdDialog(Program& program, OperationMapEditor& editor, i
       program_(program),
       owner_(program.host(), this),
       rules_(program, editor, condition) {
-    setObjectName(QStringLiteral("dlg160"));
+    setObjectName(QStringLiteral("thresholdDialog"));
     setWindowTitle(UiText(program, "dlg.160.title"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -114,7 +114,7 @@ void ThresholdDialog::done(int result) {
 BitPatternDialog::BitPatternDialog(Program& program, OperationMapEditor& editor, int condition,
                                    QWidget* parent)
     : QDialog(parent), program_(program), owner_(program.host(), this), rules_(editor, condition) {
-    setObjectName(QStringLiteral("dlg161"));
+    setObjectName(QStringLiteral("bitPatternDialog"));
     setWindowTitle(UiText(program, "dlg.161.title"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

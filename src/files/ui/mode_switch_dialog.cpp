@@ -31,7 +31,7 @@ QString Res(Program& program, MessageId id) { return ToQString(program.ResString
 
 ModeSwitchDialog::ModeSwitchDialog(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), owner_(program.host(), this) {
-    setObjectName(QStringLiteral("dlg149"));
+    setObjectName(QStringLiteral("modeSwitchDialog"));
     setWindowTitle(UiText(program, "dlg.149.title"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

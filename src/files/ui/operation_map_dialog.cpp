@@ -37,7 +37,7 @@ QString Res(Program& program, MessageId id) { return ToQString(program.ResString
 
 OperationMapDialog::OperationMapDialog(Program& program, QWidget* parent, std::u16string_view path)
     : QDialog(parent), program_(program), owner_(program.host(), this) {
-    setObjectName(QStringLiteral("dlg128"));
+    setObjectName(QStringLiteral("operationMapDialog"));
     setWindowTitle(UiText(program, "dlg.128.title"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

@@ -70,7 +70,7 @@ MainWindow::MainWindow(Program& program, QtHost& host) : program_(program), host
     frame_->SetPanes(poseArea_.widget, motionArea_.widget);
 
     referenceDropDown_ = new QMenu(this);
-    referenceDropDown_->setObjectName(QStringLiteral("menu%1").arg(kReferencePoseDropDown));
+    referenceDropDown_->setObjectName(QStringLiteral("referencePoseDropDown"));
     connect(referenceDropDown_, &QMenu::aboutToShow, this, [this] {
         FillDynamicMenu(referenceDropDown_, DynamicMenu::ReferencePoses,
                         DynamicMenuEntries(program_, DynamicMenu::ReferencePoses), locked_);

@@ -123,7 +123,7 @@ MenuChoice ChoiceOf(const QAction* action) {
 }
 
 MenuBar::MenuBar(Program& program, QWidget* parent) : QMenuBar(parent), program_(program) {
-    setObjectName(QStringLiteral("menu%1").arg(kMenuBar));
+    setObjectName(QStringLiteral("menuBar"));
     PopulateHooks hooks;
     hooks.command = [this](QAction* a, int id) {
         actions_.insert(id, a);
@@ -170,7 +170,9 @@ void MenuBar::Refresh(bool locked) {
 
 std::unique_ptr<QMenu> BuildPopupMenu(Program& program, int menuId, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
-    menu->setObjectName(QStringLiteral("menu%1").arg(menuId));
+    menu->setObjectName(menuId == kPoseAreaMenu     ? QStringLiteral("poseAreaMenu")
+                        : menuId == kMotionAreaMenu ? QStringLiteral("motionAreaMenu")
+                                                    : QStringLiteral("popupMenu"));
     const std::vector<MenuItem>& popups = MenuPopups(menuId);
     if (popups.empty()) return menu;
     PopulateHooks hooks;

@@ -23,7 +23,7 @@ constexpr int kFieldWidth = 300;
 
 NewProjectDialog::NewProjectDialog(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), rules_(program), owner_(program.host(), this) {
-    setObjectName(QStringLiteral("dlg150"));
+    setObjectName(QStringLiteral("newProjectDialog"));
     setWindowTitle(UiText(program_, "dlg.150.title"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

@@ -27,7 +27,7 @@ constexpr int kListRows = 6;
 
 StartupChoiceDialog::StartupChoiceDialog(Program& program, QWidget* parent)
     : QDialog(parent), rules_(program), owner_(program.host(), this) {
-    setObjectName(QStringLiteral("dlg155"));
+    setObjectName(QStringLiteral("startupChoiceDialog"));
     setWindowTitle(UiText(program, "dlg.155.title"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

@@ -1,7 +1,8 @@
 // The toolbar under the menu bar: the command buttons the display settings show, in their
-// groups, the loop-count spin and the play-time override spin with "%" and "反映". Controls
-// are named after their command ids ("id40029"); the spins' parts are "loopCountText",
-// "loopCountSpin", "overrideText", "overridePercent" and "overrideSpin".
+// groups, the loop-count spin and the play-time override spin with "%" and "反映". Buttons
+// are named after their command ("toolbarNewMotionButton"); the spins' parts are
+// "loopCountText", "loopCountSpin", "overrideText", "overridePercent", "overrideSpin" and
+// "applyOverrideButton".
 #pragma once
 
 #include <QFontMetrics>
