@@ -29,6 +29,12 @@ void KeepDifferences(StoredLinks& older, const std::vector<LinkTriple>& newer) {
     older.whole = false;
 }
 
+// `links`, those of the entry after `older` (or the motion's), become older's.
+void Rebuild(std::vector<LinkTriple>& links, const StoredLinks& older) {
+    links.resize(static_cast<size_t>(older.count));
+    for (const auto& [pose, triple] : older.changes) links[static_cast<size_t>(pose)] = triple;
+}
+
 // The other way: the entry's links again in full, from those of the entry after it.
 void MakeWhole(StoredLinks& older, const std::vector<LinkTriple>& newer) {
     std::vector<LinkTriple> links(
@@ -57,13 +63,62 @@ HistoryEntry* NewestRedo(History& h) {
     return h.redoCount > 0 ? &h.redo[h.redoCount - 1] : nullptr;
 }
 
+// From the ring's `from`-th newest entry down, `above` being the links of the entry above it
+// (or the motion's): the entries that are not whole differ from the one above them, and the
+// first whole one keeps only its differences from then on, so that again only the newest
+// entry holds every pose's links.
+void RetireWholeBelow(History& h, int from, const std::vector<LinkTriple>& above) {
+    std::vector<LinkTriple> links;
+    const std::vector<LinkTriple>* newer = &above;
+    for (int i = from; i < h.undoCount; ++i) {
+        StoredLinks& entry = h.undo[(h.write + 2 * kHistorySize - 1 - i) % kHistorySize].links;
+        if (entry.whole) {
+            KeepDifferences(entry, *newer);
+            return;
+        }
+        if (newer == &above) links = above;
+        Rebuild(links, entry);
+        newer = &links;
+    }
+}
+
+// The newest entry of the ring, when it holds only the poses its edit touched, takes every
+// pose's links (the motion's, with its own where it has them).
+void SettleNewest(EditingContext& program) {
+    History& h = HistoryOf(program);
+    HistoryEntry* newest = NewestUndo(h);
+    if (!newest || newest->links.whole) return;
+    std::vector<LinkTriple> links = TakeLinkSnapshot(program).links;
+    Rebuild(links, newest->links);
+    RetireWholeBelow(h, 1, links);
+    newest->links.links = std::move(links);
+    newest->links.changes = std::vector<std::pair<int32_t, LinkTriple>>();
+    newest->links.whole = true;
+}
+
+// A change of the links of `poses` that is not recorded: the newest entry keeps differing
+// from the motion only where the change stays within the poses it holds itself.
+void BeforeUnrecordedChange(EditingContext& program, const std::vector<int>& poses) {
+    const HistoryEntry* newest = NewestUndo(HistoryOf(program));
+    if (!newest || newest->links.whole) return;
+    const auto& held = newest->links.changes;
+    for (int pose : poses) {
+        const bool covered = std::any_of(held.begin(), held.end(),
+                                         [&](const auto& change) { return change.first == pose; });
+        if (!covered) {
+            SettleNewest(program);
+            return;
+        }
+    }
+}
+
 // The entry goes into slot `write`, replacing (and so freeing) the oldest one when the ring
 // is full, which no other entry needs. The entry that was the newest keeps only its
 // differences from this one.
 void PushUndo(EditingContext& program, HistoryEntry entry, HistoryMode mode) {
     History& h = HistoryOf(program);
-    HistoryEntry* previous = NewestUndo(h);
-    if (previous && previous->links.whole) KeepDifferences(previous->links, entry.links.links);
+    // An entry of known poses leaves the others as they are: the entries below stay.
+    if (entry.links.whole) RetireWholeBelow(h, 0, entry.links.links);
     h.undo[h.write] = std::move(entry);
     h.write = (h.write + 1) % kHistorySize;
     if (mode != HistoryMode::RecordRedo) ClearRedo(program);
@@ -113,6 +168,8 @@ void Restore(EditingContext& program, const HistoryEntry& e) {
 UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKind kind, int index,
                            int lastOrCount, std::vector<Pose> poses)
     : program_(&program), mode_(mode), open_(mode != HistoryMode::None) {
+    // A change that is not on the ring: the ring must not rely on the motion's links.
+    if (mode == HistoryMode::None || mode == HistoryMode::PushRedo) SettleNewest(program);
     if (!open_) return;
     entry_.kind = kind;
     entry_.index = index;
@@ -125,6 +182,9 @@ UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKin
     entry_.links.links = std::move(now.links);
 }
 
+UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryEntry entry)
+    : program_(&program), mode_(mode), entry_(std::move(entry)), open_(mode != HistoryMode::None) {}
+
 UndoRecorder::UndoRecorder(UndoRecorder&& other) noexcept
     : program_(other.program_),
       mode_(other.mode_),
@@ -133,6 +193,10 @@ UndoRecorder::UndoRecorder(UndoRecorder&& other) noexcept
 
 UndoRecorder UndoRecorder::PoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
                                       HistoryMode mode) {
+    if (mode == HistoryMode::None) {
+        BeforeUnrecordedChange(program, {poseNumber});
+        return UndoRecorder(program, mode, HistoryEntry{});
+    }
     return UndoRecorder(program, mode, HistoryKind::PoseChanged, poseNumber, 0, {oldPose});
 }
 
@@ -156,6 +220,29 @@ UndoRecorder UndoRecorder::LinkChange(EditingContext& program, HistoryMode mode)
     return UndoRecorder(program, mode, HistoryKind::LinksChanged, 0, 0, {});
 }
 
+UndoRecorder UndoRecorder::LinkChange(EditingContext& program, const std::vector<int>& poses,
+                                      HistoryMode mode) {
+    if (mode == HistoryMode::None) {
+        BeforeUnrecordedChange(program, poses);
+        return UndoRecorder(program, mode, HistoryEntry{});
+    }
+    // The redo stack keeps whole entries.
+    if (mode == HistoryMode::PushRedo) return LinkChange(program, mode);
+    const Motion& motion = program.editing.motion;
+    HistoryEntry entry;
+    entry.kind = HistoryKind::LinksChanged;
+    entry.links.count = motion.count();
+    entry.links.currentIndex = motion.currentIndex;
+    entry.links.changes.reserve(poses.size());
+    for (int pose : poses) {
+        const PoseNode* node = motion.node(pose);
+        if (!node) continue;
+        const Pose& p = node->pose;
+        entry.links.changes.emplace_back(pose, LinkTriple{p.nextPose, p.breakPose, p.time});
+    }
+    return UndoRecorder(program, mode, std::move(entry));
+}
+
 void UndoRecorder::Commit() {
     if (!std::exchange(open_, false)) return;
     if (mode_ == HistoryMode::PushRedo) {
@@ -177,6 +264,7 @@ void RecordLinkChange(EditingContext& program, HistoryMode mode) {
 void Undo(EditingContext& program) {
     History& h = HistoryOf(program);
     if (h.undoCount == 0) return;
+    SettleNewest(program);
     h.write = (h.write + kHistorySize - 1) % kHistorySize;
     // The slot is dead once undone; taking it frees its blocks now. The entry before it
     // becomes the newest and gets its links in full again.
@@ -221,6 +309,7 @@ void Undo(EditingContext& program) {
 void Redo(EditingContext& program) {
     History& h = HistoryOf(program);
     if (h.redoCount == 0) return;
+    SettleNewest(program);
     --h.redoCount;
     const HistoryEntry e = std::exchange(h.redo[h.redoCount], HistoryEntry{});
     if (h.redoCount > 0) MakeWhole(h.redo[h.redoCount - 1].links, e.links.links);

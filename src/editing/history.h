@@ -2,10 +2,14 @@
 //
 // An entry keeps only what cannot be recomputed: the old content of one pose, or copies of
 // removed poses, plus the links and times of every pose, which cover what the list primitives
-// do to other poses. Only the newest entry of the ring and of the redo stack holds every
-// pose's links; each older one holds where its links differ from the entry after it, so an
-// entry costs what its edit changed. Every entry is taken before the change it describes and
-// kept once the change is made (`UndoRecorder`).
+// do to other poses. At most one entry of the ring and the newest of the redo stack hold every
+// pose's links; every other entry holds where its links differ from the entry after it, so an
+// entry costs what its edit changed. An edit of the links and times of known poses (a wheel
+// notch, a spin step) keeps only those poses' old links: the newest entry of the ring then
+// differs from the motion itself, whose other links that edit leaves as they were. Every
+// entry is taken before the change it describes and kept once the change is made
+// (`UndoRecorder`); a change that is not recorded goes through a recorder with
+// HistoryMode::None, so the ring takes every pose's links first where it needs them.
 #pragma once
 
 #include <array>
@@ -37,8 +41,8 @@ enum class HistoryKind : int32_t {
     LinksChanged = 4,
 };
 
-// The links and times of the motion at one moment: all of them (the newest entry of its
-// stack) or the poses whose links differ from the next newer entry's.
+// The links and times of the motion at one moment: all of them, or the poses whose links
+// differ from the next newer entry's (for the newest entry of the ring: from the motion's).
 struct StoredLinks {
     bool whole = false;
     std::vector<LinkTriple> links;                        // whole: every pose's
@@ -70,7 +74,7 @@ struct History {
 // Record, a user's edit, onto the undo ring and empties the redo stack; RecordRedo, a redo
 // being carried out, onto the ring and keeps the redo stack; PushRedo, an undo being carried
 // out, into the redo slot at the top without raising the count (the undo raises it); None
-// nowhere. Records onto the ring mark the motion modified.
+// nowhere, for a change that is not undoable. Records onto the ring mark the motion modified.
 class [[nodiscard]] UndoRecorder {
 public:
     // `oldPose` is the content pose `poseNumber` has before the change.
@@ -82,6 +86,10 @@ public:
     // Copies `count` poses from pose `first` on (fewer when the motion ends first).
     static UndoRecorder Removal(EditingContext& program, int first, int count, HistoryMode mode);
     static UndoRecorder LinkChange(EditingContext& program, HistoryMode mode);
+    // A change of the links and times of `poses` alone (pose numbers): the entry keeps their
+    // old links only. Nothing else in the motion may change before the commit.
+    static UndoRecorder LinkChange(EditingContext& program, const std::vector<int>& poses,
+                                   HistoryMode mode);
 
     UndoRecorder(UndoRecorder&& other) noexcept;
     UndoRecorder(const UndoRecorder&) = delete;
@@ -95,6 +103,7 @@ public:
 private:
     UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKind kind, int index,
                  int lastOrCount, std::vector<Pose> poses);
+    UndoRecorder(EditingContext& program, HistoryMode mode, HistoryEntry entry);
 
     EditingContext* program_;
     HistoryMode mode_;
@@ -103,7 +112,7 @@ private:
 };
 
 // An edit already made, recorded at once: a slider drag records when it ends, with the pose
-// as it was when the drag began; a time-knob drag records when it begins.
+// as it was when the drag began.
 void RecordPoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
                       HistoryMode mode);
 void RecordLinkChange(EditingContext& program, HistoryMode mode);

@@ -27,7 +27,7 @@ class EditingContext;
 using PoseChain = std::vector<std::unique_ptr<PoseNode>>;
 
 // Change it only through the operations below (and the motion area's controls, which write
-// pose links and times after recording them).
+// pose links and times inside an undo recorder, editing/history.h).
 struct Motion {
     PoseChain nodes;
     int currentIndex = 0;

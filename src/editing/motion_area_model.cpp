@@ -273,7 +273,8 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
             return true;
         }
         case MotionHitPart::Knob:
-            RecordLinkChange(program_, HistoryMode::Record);
+            // The drag that follows changes this pose's time only.
+            UndoRecorder::LinkChange(program_, {hit.row}, HistoryMode::Record).Commit();
             state_ = MotionAreaState::KnobDrag;
             grabOffset_ = x - skins_.knobWidth / 2 - node->layout.knobX;
             heldRow_ = hit.row;
@@ -333,6 +334,9 @@ void MotionAreaModel::MouseMove(int x, int y, unsigned /*keys*/) {
         int p = x - halfKnob - node->layout.barX - grabOffset_;
         p = std::min(p, skins_.sliderWidth - halfKnob);
         p = std::max(p, 0);
+        // Recorded when the drag began.
+        const UndoRecorder unrecorded =
+            UndoRecorder::LinkChange(program_, {heldRow_}, HistoryMode::None);
         node->pose.time =
             static_cast<uint16_t>(ClampTime(static_cast<long long>(p / double(span) * 239.0)));
     } else if (state_ == MotionAreaState::BandSelect) {
@@ -384,7 +388,7 @@ int MotionAreaModel::RepeatStep() {
     PoseNode* node = HeldNode();
     if (!node) return 0;
     // Each step is an entry of its own, also at the limit.
-    UndoRecorder undo = UndoRecorder::LinkChange(program_, HistoryMode::Record);
+    UndoRecorder undo = UndoRecorder::LinkChange(program_, {heldRow_}, HistoryMode::Record);
     if (state_ == MotionAreaState::TimeSpin) {
         node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + spinStep_));
     } else {
@@ -403,14 +407,19 @@ void MotionAreaModel::Wheel(int notches, unsigned keys) {
     } else if (Exactly(keys, kKeyShift)) {
         d *= 10;
     }
-    // One entry for the notch, none when nothing is selected.
-    std::optional<UndoRecorder> undo;
-    for (auto& node : program_.editing.motion.nodes) {
-        if (!node->isSelected()) continue;
-        if (!undo) undo.emplace(UndoRecorder::LinkChange(program_, HistoryMode::Record));
-        node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + d));
+    Motion& motion = program_.editing.motion;
+    std::vector<int> selected;
+    for (int i = 0; i < motion.count(); ++i) {
+        if (motion.nodes[static_cast<size_t>(i)]->isSelected()) selected.push_back(i);
     }
-    if (undo) undo->Commit();
+    // One entry for the notch, holding the selected poses' links; none without a selection.
+    if (selected.empty()) return;
+    UndoRecorder undo = UndoRecorder::LinkChange(program_, selected, HistoryMode::Record);
+    for (int i : selected) {
+        Pose& pose = motion.nodes[static_cast<size_t>(i)]->pose;
+        pose.time = static_cast<uint16_t>(ClampTime(pose.time + d));
+    }
+    undo.Commit();
 }
 
 std::optional<BandRect> MotionAreaModel::band() const {

@@ -194,6 +194,8 @@ void MakeSelectionLoop(EditingContext& program) { LinkSelection(program, true); 
 
 void ApplyOverride(EditingContext& program) {
     const int percent = GetOverridePercent(program);
+    // Not undoable: the history keeps what it needs of the times first.
+    const UndoRecorder unrecorded = UndoRecorder::LinkChange(program, HistoryMode::None);
     bool changed = false;
     for (auto& node : MotionOf(program).nodes) {
         const long long scaled = static_cast<long long>(node->pose.time) * percent / 100;
@@ -203,7 +205,7 @@ void ApplyOverride(EditingContext& program) {
         node->pose.time = time;
     }
     SetOverridePercent(program, 100);
-    // Not undoable, but a change that closing must not lose without the save prompt.
+    // A change that closing must not lose without the save prompt.
     if (changed) SetStateFlags(program, kStateModified, true);
     RedrawMotionArea(program);
 }

@@ -300,6 +300,125 @@ TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
     }
 }
 
+// Edits of known poses (a wheel notch, a spin step, a time-knob drag) keep only those poses'
+// links. Mixed with edits of the whole motion, with changes that are not recorded (the
+// override's reflection, a knob drag after its entry) and with undos and redos in any order,
+// every undo and redo still lands on the exact motion.
+TEST_F(HistoryTest, EditsOfKnownPosesUndoAndRedoToTheExactMotion) {
+    std::mt19937 random(29);
+    std::vector<MotionState> done{State()};  // back() is the motion now
+    std::vector<MotionState> undone;         // what redo brings back, top last
+    const auto anyTime = [&] { return static_cast<uint16_t>(1 + random() % 239); };
+    for (int step = 0; step < 1500; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 2 && CanUndo(program)) {
+            Undo(program);
+            undone.push_back(done.back());
+            done.pop_back();
+            ASSERT_EQ(State(), done.back()) << "undo at step " << step;
+            continue;
+        }
+        if (what < 4 && CanRedo(program)) {
+            Redo(program);
+            done.push_back(undone.back());
+            undone.pop_back();
+            ASSERT_EQ(State(), done.back()) << "redo at step " << step;
+            continue;
+        }
+        const auto count = static_cast<unsigned>(motion().count());
+        const int a = static_cast<int>(random() % count);
+        const int b = static_cast<int>(random() % count);
+        // Choosing a pose is not recorded: the motion before the edit is the one chosen on.
+        SelectPose(program, a, SelectHow::Number, SendMode::OwnTime);
+        done.back() = State();
+        Pose& pa = motion().nodes[a]->pose;
+        Pose& pb = motion().nodes[b]->pose;
+        bool recorded = true;
+        switch (random() % 7) {
+            case 0:
+            case 1: {
+                UndoRecorder undo = UndoRecorder::LinkChange(program, {a, b}, HistoryMode::Record);
+                pa.time = anyTime();
+                pb.nextPose = static_cast<int16_t>(random() % count);
+                pb.breakPose = static_cast<int16_t>(random() % count);
+                undo.Commit();
+                break;
+            }
+            case 2: {
+                // A knob drag: its entry first, then moves that are not recorded.
+                UndoRecorder::LinkChange(program, {a}, HistoryMode::Record).Commit();
+                for (int move = 0; move < 3; ++move) {
+                    const UndoRecorder unrecorded =
+                        UndoRecorder::LinkChange(program, {a}, HistoryMode::None);
+                    pa.time = anyTime();
+                }
+                break;
+            }
+            case 3: {
+                recorded = false;
+                const UndoRecorder unrecorded =
+                    UndoRecorder::LinkChange(program, {b}, HistoryMode::None);
+                pb.time = anyTime();
+                break;
+            }
+            case 4:
+                recorded = false;
+                program.play.hasOverrideSpin = true;
+                program.play.overridePercent = 90 + static_cast<int>(random() % 30);
+                ApplyOverride(program);
+                break;
+            case 5:
+                if (random() % 2 == 0 || count < 4) {
+                    SplitPose(program);
+                } else {
+                    DeletePose(program);
+                }
+                break;
+            default: {
+                Pose pose = Current();
+                pose.values[9] = static_cast<int16_t>(pose.values[9] + 1 + random() % 50);
+                ApplyPoseEdit(program, pose, 18, true);
+                break;
+            }
+        }
+        if (recorded) {
+            done.push_back(State());
+            undone.clear();
+        } else {
+            // Not undoable: undo goes back past it, redo comes back to the motion as it is.
+            done.back() = State();
+        }
+    }
+    while (CanUndo(program)) {
+        Undo(program);
+        done.pop_back();
+        ASSERT_EQ(State(), done.back());
+    }
+}
+
+// What a run of notches holds: each entry the links of the poses it changed, and every pose's
+// links once.
+TEST_F(HistoryTest, AnEntryOfKnownPosesHoldsOnlyTheirLinks) {
+    BuildPlain(1000);
+    const auto held = [&] {
+        size_t triples = 0;
+        for (const HistoryEntry& e : program.editing.history.undo) {
+            triples += e.links.links.size() + e.links.changes.size();
+        }
+        return triples;
+    };
+    RecordLinkChange(program, HistoryMode::Record);
+    for (int i = 0; i < 300; ++i) {
+        UndoRecorder undo = UndoRecorder::LinkChange(program, {i, 999 - i}, HistoryMode::Record);
+        motion().nodes[i]->pose.time = 5;
+        motion().nodes[999 - i]->pose.time = 6;
+        undo.Commit();
+    }
+    EXPECT_LE(held(), 1000u + 300 * 2);
+    SplitPose(program);
+    EXPECT_LE(held(), 1001u + 300 * 2);
+}
+
 TEST_F(HistoryTest, ANewChangeDropsTheRedoStack) {
     SplitPose(program);
     DuplicatePose(program);
