@@ -87,7 +87,8 @@ public:
     static UndoRecorder Removal(EditingContext& program, int first, int count, HistoryMode mode);
     static UndoRecorder LinkChange(EditingContext& program, HistoryMode mode);
     // A change of the links and times of `poses` alone (pose numbers): the entry keeps their
-    // old links only. Nothing else in the motion may change before the commit.
+    // old links only. Nothing else in the motion may change before the commit. With None: a
+    // change of those poses that is not recorded (a time-knob drag after its entry).
     static UndoRecorder LinkChange(EditingContext& program, const std::vector<int>& poses,
                                    HistoryMode mode);
 
