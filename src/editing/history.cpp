@@ -156,9 +156,10 @@ void ResendCurrentPose(EditingContext& program) {
     StoreCurrentPose(program, GetCurrentPose(program), kUndoSendTime);
 }
 
-void Restore(EditingContext& program, const HistoryEntry& e) {
+// The entry's last use: its links move into the snapshot instead of being copied.
+void Restore(EditingContext& program, HistoryEntry& e) {
     LinkSnapshot snapshot;
-    snapshot.links = e.links.links;
+    snapshot.links = std::move(e.links.links);
     snapshot.currentIndex = e.links.currentIndex;
     ApplyLinkSnapshot(program, snapshot, e.links.currentIndex);
 }
@@ -268,7 +269,7 @@ void Undo(EditingContext& program) {
     h.write = (h.write + kHistorySize - 1) % kHistorySize;
     // The slot is dead once undone; taking it frees its blocks now. The entry before it
     // becomes the newest and gets its links in full again.
-    const HistoryEntry e = std::exchange(h.undo[h.write], HistoryEntry{});
+    HistoryEntry e = std::exchange(h.undo[h.write], HistoryEntry{});
     if (h.undoCount > 1) {
         MakeWhole(h.undo[(h.write + kHistorySize - 1) % kHistorySize].links, e.links.links);
     }
@@ -311,7 +312,7 @@ void Redo(EditingContext& program) {
     if (h.redoCount == 0) return;
     SettleNewest(program);
     --h.redoCount;
-    const HistoryEntry e = std::exchange(h.redo[h.redoCount], HistoryEntry{});
+    HistoryEntry e = std::exchange(h.redo[h.redoCount], HistoryEntry{});
     if (h.redoCount > 0) MakeWhole(h.redo[h.redoCount - 1].links, e.links.links);
     Motion& motion = program.editing.motion;
     switch (e.kind) {

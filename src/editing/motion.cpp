@@ -233,7 +233,11 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
 }
 
 void ClearPoseSelection(EditingContext& program) {
-    for (auto& node : MotionOf(program).nodes) node->selected = 0;
+    // Only nodes that hold a bit are written: the others' memory stays clean, which is most
+    // of the cost in a long motion.
+    for (auto& node : MotionOf(program).nodes) {
+        if (node->selected != 0) node->selected = 0;
+    }
 }
 
 LinkSnapshot TakeLinkSnapshot(const EditingContext& program) {
