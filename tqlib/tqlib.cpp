@@ -27,7 +27,7 @@ TqLink::TqLink(TqOptions options)
       decoder_(std::make_unique<FrameDecoder>()) {
     if (options_.board == "embedded") {
         board_ = std::make_shared<vboard::Board>(options_.embeddedBoard);
-        transport_ = std::make_unique<EmbeddedTransport>(board_);
+        transport_ = std::make_unique<EmbeddedTransport>(board_, options_.onBoardClock);
         if (!options_.embeddedFlash.empty()) {
             store_ = std::make_unique<FlashStore>(options_.embeddedFlash);
         }
@@ -41,7 +41,7 @@ TqLink::TqLink(TqOptions options, std::shared_ptr<vboard::Board> board)
     : options_(std::move(options)),
       image_(std::make_unique<std::array<std::uint8_t, kImageSize>>()),
       board_(std::move(board)),
-      transport_(std::make_unique<EmbeddedTransport>(board_)),
+      transport_(std::make_unique<EmbeddedTransport>(board_, options_.onBoardClock)),
       decoder_(std::make_unique<FrameDecoder>()) {
     // The caller's board keeps its flash where the caller wants it.
     options_.board = "embedded";
@@ -62,16 +62,20 @@ bool TqLink::Exchange(std::uint8_t type, const std::vector<std::uint8_t>& payloa
     if (!transport_ || payload.size() > kMaxPayload) return false;
     const std::uint8_t sequence = nextSequence_++;
     const std::vector<std::uint8_t> frame = EncodeFrame(type, sequence, payload);
+    ++counts_.exchanges;
     for (int attempt = 0; attempt < std::max(1, attempts); ++attempt) {
+        if (attempt > 0) ++counts_.resent;
         // Whatever is left from an earlier exchange is stale now.
         transport_->Drain();
         decoder_->Clear();
-        if (!transport_->Send(frame)) return false;
-        const Deadline deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
+        if (!transport_->Send(frame)) return Unanswered(type);
+        const Deadline deadline = transport_->Now() + options_.replyTimeout;
         std::vector<std::uint8_t> bytes;
-        while (std::chrono::steady_clock::now() < deadline) {
+        // Looked for at least once: a reply that came in time counts even when this thread
+        // comes to read it late.
+        do {
             bytes.clear();
-            if (!transport_->Receive(bytes, deadline)) return false;
+            if (!transport_->Receive(bytes, deadline)) return Unanswered(type);
             decoder_->Feed(bytes);
             while (auto received = decoder_->Next()) {
                 if (received->sequence != sequence || !IsReply(received->type)) continue;
@@ -79,9 +83,37 @@ bool TqLink::Exchange(std::uint8_t type, const std::vector<std::uint8_t>& payloa
                 reply = std::move(received->payload);
                 return true;
             }
-        }
+        } while (transport_->Now() < deadline);
+    }
+    return Unanswered(type);
+}
+
+bool TqLink::Unanswered(std::uint8_t type) {
+    switch (type) {
+        case kHello:
+            ++counts_.opens;
+            break;
+        case kWrite:
+            ++counts_.writes;
+            break;
+        case kPoll:
+            ++counts_.reads;
+            break;
+        default:
+            ++counts_.other;
     }
     return false;
+}
+
+LinkCounts TqLink::Counts() const {
+    LinkCounts c;
+    c.exchanges = counts_.exchanges.load();
+    c.resent = counts_.resent.load();
+    c.unansweredOpens = counts_.opens.load();
+    c.unansweredWrites = counts_.writes.load();
+    c.unansweredReads = counts_.reads.load();
+    c.unansweredOther = counts_.other.load();
+    return c;
 }
 
 int TqLink::tqOpen(int vendor, int product, int packetSize, int packetMask) {

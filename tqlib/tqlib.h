@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,10 @@ struct TqOptions {
     // sendAttempts times in all, then the call fails.
     std::chrono::milliseconds replyTimeout{300};
     int sendAttempts = 2;
+    // An embedded board's time-outs pass on that board's clock: on a manual clock a reply
+    // that does not come moves the clock on by the time-out instead of sleeping, so a test
+    // can run hours of the board's time in seconds.
+    bool onBoardClock = false;
     // How the embedded board is made when the link creates it itself.
     vboard::BoardConfig embeddedBoard;
     // The file that keeps the embedded board's flash across runs (flash_store.h); empty: the
@@ -69,6 +74,23 @@ struct TqOptions {
     // file), embeddedFlash from PELVANO_BOARD_FLASH ("none": kept in memory only), else the
     // user's state folder; replyTimeout from PELVANO_BOARD_TIMEOUT_MS when set.
     static TqOptions FromEnvironment();
+};
+
+// What the link has exchanged since it was made: every frame that went without a whole reply
+// is either sent again or ends its call as a failure, so the board's spoiled frames add up
+// to resent plus the unanswered ones.
+struct LinkCounts {
+    std::uint64_t exchanges = 0;  // exchanges begun
+    std::uint64_t resent = 0;     // frames sent again after the reply did not come whole
+    // Exchanges that ended with no reply, by what they carried.
+    std::uint64_t unansweredOpens = 0;   // greetings (tqOpen)
+    std::uint64_t unansweredWrites = 0;  // write batches (tqWriteExec)
+    std::uint64_t unansweredReads = 0;   // answer polls (tqReadExec)
+    std::uint64_t unansweredOther = 0;   // goodbyes, echoes, control lines
+
+    std::uint64_t Unanswered() const {
+        return unansweredOpens + unansweredWrites + unansweredReads + unansweredOther;
+    }
 };
 
 // Why a board setting ("embedded", "unix:PATH", "tcp:127.0.0.1:PORT") names no board, for
@@ -144,6 +166,9 @@ public:
     Problem LastProblem() const { return problem_; }
     const std::string& LastError() const { return lastError_; }
 
+    // What the link has exchanged so far; safe to call from any thread.
+    LinkCounts Counts() const;
+
     // One raw exchange with no board work (a 16-byte echo frame): the floor against which
     // benchmarks measure the calls. Nonzero when it was answered.
     int RawRoundTrip();
@@ -169,6 +194,8 @@ private:
     // Sends one frame and waits for its reply, sending it again after a time-out.
     bool Exchange(std::uint8_t type, const std::vector<std::uint8_t>& payload, int attempts,
                   std::uint8_t& replyType, std::vector<std::uint8_t>& reply);
+    // Counts an exchange that ended without a reply; false.
+    bool Unanswered(std::uint8_t type);
     void Fail();
     // Writes the embedded board's changed flash to its file (throttled).
     void KeepFlash();
@@ -184,6 +211,11 @@ private:
     std::uint8_t nextSequence_ = 0;
     bool open_ = false;
     bool lastWriteUnanswered_ = false;
+    // Read by other threads (Counts) while the owner exchanges.
+    struct AtomicCounts {
+        std::atomic<std::uint64_t> exchanges{0}, resent{0}, opens{0}, writes{0}, reads{0}, other{0};
+    };
+    AtomicCounts counts_;
 
     enum class BatchState { kNone, kOpen, kEnded };
     std::vector<Range> batch_;

@@ -133,13 +133,26 @@ FaultAction Board::NextFaultAction() {
     }
     action.delay = f.delay;
     action.corruptAt = impl_->faultDice();
+    if (action.drop) ++impl_->faultTally.dropped;
+    if (action.corrupt) ++impl_->faultTally.corrupted;
     return action;
 }
 
-void Board::Advance(std::chrono::microseconds time) {
+FaultTally Board::InjectedFaults() {
     std::lock_guard lock(impl_->mutex);
-    impl_->clock->Advance(time);
+    return impl_->faultTally;
+}
+
+bool Board::Advance(std::chrono::microseconds time) {
+    std::lock_guard lock(impl_->mutex);
+    const bool moved = impl_->clock->Advance(time);
     impl_->CatchUp();
+    return moved;
+}
+
+std::int64_t Board::NowMicros() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->clock->NowMicros();
 }
 
 int Board::ServoPulse(int k) {

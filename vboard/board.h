@@ -160,8 +160,13 @@ public:
     FaultConfig Faults();
     // Takes one fault decision for a frame: what the link server does with it.
     FaultAction NextFaultAction();
-    // Moves a manual clock on (no effect on a real-time board) and runs the periods due.
-    void Advance(std::chrono::microseconds time);
+    // The frames the fault decisions have dropped or corrupted so far.
+    FaultTally InjectedFaults();
+    // Moves a manual clock on and runs the periods due: false (and no effect) on a board that
+    // runs in real time.
+    bool Advance(std::chrono::microseconds time);
+    // The board's clock in microseconds (never decreasing).
+    std::int64_t NowMicros();
     // The servo output k (0-29) as last computed, in units of 1/15 MHz.
     int ServoPulse(int k);
     // Bytes of the memory map as the board sees them (ROM or RAM).

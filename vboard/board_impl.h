@@ -86,6 +86,7 @@ public:
     std::mt19937 noise;
     std::mt19937 faultDice;
     FaultConfig faults;
+    FaultTally faultTally;
 
     ExpansionBus bus;
     bool batteryAlarm = false;

@@ -18,7 +18,7 @@ struct FaultConfig {
     // A dead flash cell: programming the page that holds this ROM address stores 0 there
     // (a verify after a write must catch it). -1: none.
     long deadCell = -1;
-    int passFirst = 0;                   // the first n frames received meet no fault at all
+    int passFirst = 0;  // the first n frames received meet no fault at all
 
     bool operator==(const FaultConfig&) const = default;
 };
@@ -27,6 +27,15 @@ struct FaultConfig {
 // first N frames, so "drop=1,after=1" is a board that answers the greeting and then nothing);
 // nullopt on a malformed text.
 std::optional<FaultConfig> ParseFaults(std::string_view text);
+
+// How many frames the faults have spoiled since the board was made: every one is a reply the
+// host never got whole.
+struct FaultTally {
+    long long dropped = 0;    // frames received and ignored
+    long long corrupted = 0;  // replies damaged on the way out
+
+    bool operator==(const FaultTally&) const = default;
+};
 
 // What the link server does with one frame and its reply.
 struct FaultAction {

@@ -52,6 +52,8 @@ void OfferReconnect(BoardContext& program, LinkGuard& guard) {
         CloseLink(board);
         board.Pause(100ms);
         if (!OpenLink(board)) continue;
+        // Unknown before the failure is cleared: Disconnect waits for both.
+        program.online.servoPowerUnknown.store(true);
         board.commError.store(false);
         board.Pause(100ms);
         // The last pose goes to the board again once it is ready.
@@ -63,11 +65,25 @@ void OfferReconnect(BoardContext& program, LinkGuard& guard) {
     }
 }
 
-// One polling cycle under the link: the pending pose, the error words, the status words. A
-// failure asks the user whether to reconnect.
-void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
+// One polling cycle under the link: the servo power when it is not known, the pending pose,
+// the error words, the status words. A failure asks the user whether to reconnect.
+void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown, bool& servoLearned) {
     BoardState& board = program.board;
     bool error = false;
+    if (program.online.servoPowerUnknown.exchange(false)) {
+        switch (ReadRanges(board, {{kServoPower, 2}})) {
+            case ReadResult::Answered:
+                SetStateFlags(program, kStateServoOn, ImageU16(board, kServoPower) != 0);
+                servoLearned = true;
+                break;
+            case ReadResult::Refused:
+                error = true;
+                break;
+            case ReadResult::TimedOut:
+                program.online.servoPowerUnknown.store(true);  // asked again next cycle
+                break;
+        }
+    }
     Pose pose;
     if (board.connection.State() == ConnectionState::OnlineIdle &&
         program.editing.outbox.Take(pose)) {
@@ -104,6 +120,22 @@ void PollCycle(BoardContext& program, LinkGuard& guard, int& countdown) {
     }
 }
 
+// Waits (serving the connection thread) until the connection has no failure left to report
+// and knows the board's servo power: the thread reports a failure with the reconnect prompt
+// and reads the servo power on the link it brings back. False when the connection ended.
+bool WaitUntilSettled(BoardContext& program) {
+    BoardState& board = program.board;
+    const auto ended = [&] {
+        return !board.onlineWanted.load() || !program.online.worker().running();
+    };
+    const auto settled = [&] {
+        return ended() || (!board.commError.load() && !program.online.servoPowerUnknown.load());
+    };
+    while (!program.host().WaitWhileServing(settled, 1000ms)) {
+    }
+    return !ended();
+}
+
 // A connection that ended before it came up. A board that never gave its settings leaves the
 // state to Connect, which waits out its time before it says so.
 void EndWithoutConnection(BoardContext& program) {
@@ -122,8 +154,10 @@ void CloseWithoutConnection(BoardContext& program) {
 void ConnectionThread(BoardContext& program) {
     BoardState& board = program.board;
     {
-        // A refusal left from before (a writer's) belongs to no connection.
+        // A refusal left from before (a writer's) belongs to no connection; the board's servo
+        // power is read in the first cycle.
         board.commError.store(false);
+        program.online.servoPowerUnknown.store(true);
         LinkGuard guard;
         if (WaitForLink(board, guard) != 1 || !OpenLink(board)) {
             EndWithoutConnection(program);
@@ -154,15 +188,17 @@ void ConnectionThread(BoardContext& program) {
             OnUi(program, [&] { StoreCurrentPose(program, GetCurrentPose(program), time); });
         }
         bool polled = false;
+        bool servoLearned = false;
         {
             LinkGuard guard;
             if (guard.TryTake(board)) {
-                PollCycle(program, guard, countdown);
+                PollCycle(program, guard, countdown, servoLearned);
                 polled = true;
             }
         }
         // The pose area shows the live values; repainted once the link is free again.
         if (polled) program.host().RedrawPoseArea(false);
+        if (servoLearned) OnUi(program, [&] { RefreshChecks(program); });
         board.Pause(32ms);
         // The connection cannot end while a motion is buffered or played.
         if (board.playState.load() != kPlayIdle) board.onlineWanted.store(true);
@@ -227,7 +263,12 @@ bool Disconnect(BoardContext& program) {
     if (!board.onlineWanted.load()) return false;
     // A motion being played keeps the connection: it is stopped first.
     StopPlaybackAndWait(program);
-    if ((GetStateFlags(program) & kStateServoOn) != 0) SetServoPower(program, false);
+    // The servos go off before the connection ends, as the board has them: a failure not yet
+    // reported is reported first (message 12), and a switch that fails is tried again on the
+    // link the reconnection brings back, unless the user disconnects there.
+    while (WaitUntilSettled(program) && (GetStateFlags(program) & kStateServoOn) != 0 &&
+           !SetServoPower(program, false)) {
+    }
     board.onlineWanted.store(false);
     board.Pause(100ms);
     program.online.worker().Join(program.host());

@@ -7,6 +7,7 @@
 // reconnect prompt, which comes only with commError set (so such waits give up at once).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 
 #include "base/message_ids.h"
@@ -33,6 +34,10 @@ public:
     SafeLinkSettings safeLink = SafeLinkSettingsFromEnvironment();
     // The last cycle's round trips and the failed cycles of the last minute.
     LinkHealth health;
+    // Set when a connection starts or comes back: the next cycle reads the board's servo
+    // power and the servo check shows it. A connection that ended on a failure, or a switch
+    // whose reply was lost, may have left the servos either way.
+    std::atomic<bool> servoPowerUnknown{false};
 
     // The connection thread (for the session's own operations).
     WorkerThread& worker() { return worker_; }
@@ -48,7 +53,10 @@ private:
 bool Connect(BoardContext& program);
 
 // Ends the connection: playback stops, the servos go off, the connection thread ends and is
-// joined. False when no connection was requested. User-interface thread.
+// joined. A failure not yet reported is reported first (the reconnect prompt), so that the
+// servos are switched off as the board has them; a switch that fails is tried again on the
+// link the reconnection brings back (unless the user disconnects there). False when no
+// connection was requested. User-interface thread.
 bool Disconnect(BoardContext& program);
 
 // Stops the playback and the connection and joins their threads (the program's end).

@@ -72,11 +72,18 @@ public:
     void PostProjectChoice(std::u16string_view suggestedRobotName) override {
         Locked([&] { projectChoices.emplace_back(suggestedRobotName); });
     }
+    bool WaitWhileServing(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit) override {
+        return wait ? wait(done, limit) : ScriptedHost::WaitWhileServing(done, limit);
+    }
 
     // Called (outside the lock) before a message box is answered, with its id.
     std::function<void(MessageId)> onMessage;
     // Called under the lock whenever the motion area is redrawn (after SelectPose).
     std::function<void()> onMotionRedraw;
+    // How the user-interface thread waits for the workers (set before they start); real time
+    // when empty.
+    std::function<bool(const std::function<bool()>&, std::chrono::milliseconds)> wait;
     int statusWindowsShown = 0;
     int playbackLockChanges = 0;
     std::vector<std::u16string> projectChoices;
@@ -92,6 +99,7 @@ private:
 class OnlineTest : public ::testing::Test {
 protected:
     virtual void Configure(vboard::BoardConfig&) {}
+    virtual void ConfigureLink(tq::TqOptions&) {}
 
     void SetUp() override {
         vboard::BoardConfig config;
@@ -101,6 +109,7 @@ protected:
         tq::TqOptions options;
         options.replyTimeout = 20ms;
         options.sendAttempts = 1;
+        ConfigureLink(options);
         program.board.UseLink(std::make_unique<tq::TqLink>(options, vb));
         // The board's pauses pass four times faster; the waits that matter are real.
         program.board.pause = [](std::chrono::milliseconds time) {

@@ -285,5 +285,71 @@ TEST_F(OnlineTest, LinkFailureOffersToReconnect) {
     }
 }
 
+// A servo switch whose reply is lost may have reached the board or not. The reconnection the
+// user chooses brings the servo check back to what the board does, and going offline
+// switches the servos off as the board has them, also when that very switch is lost.
+TEST_F(OnlineTest, ServoPowerFollowsTheBoardAcrossALostSwitch) {
+    struct Case {
+        const char* what;
+        bool onBefore;
+        bool replyLost;  // else the switch itself is lost
+        bool goOffline;
+    };
+    const Case cases[] = {
+        {"switched on, the reply lost", false, true, false},
+        {"switched on, the reply lost, then offline", false, true, true},
+        {"switching off to go offline lost", true, false, true},
+    };
+    // The connection thread waits between cycles while a fault is armed for the next frame,
+    // so that the fault meets the switch.
+    std::atomic<bool> hold{false}, parked{false};
+    program.board.pause = [&](std::chrono::milliseconds time) {
+        if (time == 32ms) {
+            while (hold.load()) {
+                parked.store(true);
+                const vboard::FaultConfig f = vb->Faults();
+                if (f.dropNext == 0 && f.corruptNext == 0) hold.store(false);
+                std::this_thread::sleep_for(1ms);
+            }
+            parked.store(false);
+        }
+        std::this_thread::sleep_for(time / 4);
+    };
+    auto armFault = [&](const Case& c) {
+        vboard::FaultConfig faults;
+        (c.replyLost ? faults.corruptNext : faults.dropNext) = 1;
+        faults.passFirst = 1000000;  // frames pass until the thread waits
+        vb->SetFaults(faults);
+        hold.store(true);
+        ASSERT_TRUE(WaitFor([&] { return parked.load(); }));
+        faults.passFirst = 0;
+        vb->SetFaults(faults);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoOnline();
+        if (c.onBefore) {
+            ASSERT_TRUE(ToggleServoPower(program));
+        }
+        host.ClearMessages();
+        armFault(c);
+        if (c.goOffline && c.onBefore) {
+            EXPECT_TRUE(Disconnect(program));
+        } else {
+            EXPECT_FALSE(ToggleServoPower(program));
+            EXPECT_EQ(PeekU16(kServoPower), c.replyLost ? 1 : 0);
+            if (c.goOffline) {
+                EXPECT_TRUE(Disconnect(program));
+            } else {
+                EXPECT_TRUE(WaitFor([&] { return (GetStateFlags(program) & kStateServoOn) != 0; }));
+                EXPECT_TRUE(Disconnect(program));
+            }
+        }
+        EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgCommFailed});
+        EXPECT_EQ(PeekU16(kServoPower), 0);
+        EXPECT_EQ(GetStateFlags(program) & kStateServoOn, 0);
+    }
+}
+
 }  // namespace
 }  // namespace pelvano::test

@@ -59,6 +59,52 @@ TEST_F(Faults, OneLostFrameOrReplyIsRecoveredByTheResend) {
     EXPECT_EQ(board->Running().errorCode, 0);
 }
 
+// On the board's clock a reply that does not come costs the board's time, not the caller's:
+// the manual clock moves on by the time-out. Every spoiled frame shows in the link's counts,
+// as a resend or as the call's failure.
+TEST_F(Faults, OnTheBoardClockTimeOutsPassThereAndEverySpoiledFrameIsCounted) {
+    link->tqClose();
+    TqOptions options;  // 300 ms, two tries
+    options.onBoardClock = true;
+    link = std::make_unique<TqLink>(options, board);
+    ASSERT_NE(Open(), 0);
+    struct Case {
+        const char* what;
+        int drop, corrupt;
+        bool accepted;
+        int timeOuts;  // of 300 ms on the board's clock
+        std::uint64_t resent, unansweredWrites;
+    };
+    const Case cases[] = {
+        {"clean", 0, 0, true, 0, 0, 0},
+        {"one frame lost", 1, 0, true, 1, 1, 0},
+        {"one reply damaged", 0, 1, true, 1, 1, 0},
+        {"both tries lost", 2, 0, false, 2, 1, 1},
+        {"lost, then damaged", 1, 1, false, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const LinkCounts before = link->Counts();
+        const vboard::FaultTally spoiledBefore = board->InjectedFaults();
+        const std::int64_t start = board->NowMicros();
+        vboard::FaultConfig faults;
+        faults.dropNext = c.drop;
+        faults.corruptNext = c.corrupt;
+        board->SetFaults(faults);
+        Stage(kVar, {1, 2});
+        EXPECT_EQ(Write({{static_cast<int>(kVar), 2}}) != 0, c.accepted) << c.what;
+        EXPECT_EQ(board->NowMicros() - start, 300000 * c.timeOuts) << c.what;
+        const LinkCounts after = link->Counts();
+        EXPECT_EQ(after.exchanges - before.exchanges, 1u) << c.what;
+        EXPECT_EQ(after.resent - before.resent, c.resent) << c.what;
+        EXPECT_EQ(after.unansweredWrites - before.unansweredWrites, c.unansweredWrites) << c.what;
+        const vboard::FaultTally spoiled = board->InjectedFaults();
+        EXPECT_EQ(static_cast<std::uint64_t>(spoiled.dropped + spoiled.corrupted -
+                                             spoiledBefore.dropped - spoiledBefore.corrupted),
+                  after.resent + after.Unanswered() - before.resent - before.Unanswered())
+            << c.what;
+    }
+}
+
 TEST_F(Faults, AnAbsentBoardIsNotFound) {
     link->tqClose();
     board->SetPlugged(false);
