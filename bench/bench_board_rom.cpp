@@ -37,6 +37,7 @@
 #include "files/motion_file.h"
 #include "files/operation_map.h"
 #include "flash_floor.h"
+#include "safe_save_floor.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "tqlib/tqlib.h"
@@ -45,6 +46,7 @@
 namespace {
 
 using namespace pelvano;
+using bench::WriteOnce;
 namespace fs = std::filesystem;
 
 constexpr int kPosesPerMotion = 25;  // 21 axes: 25 x 48 + 2 bytes a motion
@@ -184,18 +186,6 @@ struct Project {
     double slept = 0;
     int motionCount = 0;
 };
-
-// One write of ready bytes to a temporary file, fsync, rename: what saving a record safely
-// must at least do.
-bool WriteOnce(const fs::path& target, const std::string& bytes) {
-    const fs::path temp = target.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
-}
 
 Project& Shared(int motions) {
     static std::map<int, std::unique_ptr<Project>> projects;

@@ -23,11 +23,13 @@
 #include "editing/editing_state.h"
 #include "editing/motion.h"
 #include "files/motion_file.h"
+#include "safe_save_floor.h"
 #include "shell/program.h"
 
 namespace {
 
 using namespace pelvano;
+using bench::WriteOnce;
 
 class SilentHost : public Host {
 public:
@@ -136,17 +138,6 @@ void FormatFloor(const PoseChain& poses, std::string& out) {
         text("]-[[]]\r\n");
     }
     out.resize(static_cast<size_t>(at - out.data()));
-}
-
-// One write of ready bytes to a temporary file, fsync, rename: what a safe save must do.
-bool WriteOnce(const std::filesystem::path& target, const std::string& bytes) {
-    const std::filesystem::path temp = target.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 void BM_LoadFloor(benchmark::State& state) {
