@@ -172,18 +172,23 @@ std::u16string WriteFailureReason(const std::error_code& error) {
     return FromUtf8(error ? error.message() : std::generic_category().message(EIO));
 }
 
+// The decimal digits of a value that is not negative, the last one first; returns how many.
+int ReversedDigits(long value, char16_t (&digits)[24]) {
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return n;
+}
+
 void AppendDecimal(std::u16string& out, long value) {
     if (value < 0) {
         out += u'-';
         value = -value;
     }
     char16_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) out += digits[--n];
+    for (int n = ReversedDigits(value, digits); n > 0;) out += digits[--n];
 }
 
 // The longest pose line without its voice name: the keys and brackets, a time, two links,
@@ -235,12 +240,7 @@ private:
             value = -value;
         }
         char16_t digits[24];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n > 0) *at_++ = digits[--n];
+        for (int n = ReversedDigits(value, digits); n > 0;) *at_++ = digits[--n];
     }
 
     std::u16string buffer_;

@@ -44,6 +44,40 @@ protected:
         ref.axisEnabled[9] = true;
     }
 
+    // Where a random run of edits, undos and redos stands: done.back() is the motion now,
+    // undone what redo brings back (its top last).
+    struct Timeline {
+        std::vector<MotionState> done;
+        std::vector<MotionState> undone;
+    };
+
+    // Takes an undo (`what` below 2) or a redo (below 4) where one can be taken, moving the
+    // timeline with it; says which, or nullptr when it took neither.
+    const char* UndoOrRedo(unsigned what, Timeline& t) {
+        if (what < 2 && CanUndo(program)) {
+            Undo(program);
+            t.undone.push_back(t.done.back());
+            t.done.pop_back();
+            return "undo";
+        }
+        if (what < 4 && CanRedo(program)) {
+            Redo(program);
+            t.done.push_back(t.undone.back());
+            t.undone.pop_back();
+            return "redo";
+        }
+        return nullptr;
+    }
+
+    // Undoes everything, each undo landing on the motion the timeline had before.
+    void UndoAll(Timeline& t) {
+        while (CanUndo(program)) {
+            Undo(program);
+            t.done.pop_back();
+            ASSERT_EQ(State(), t.done.back());
+        }
+    }
+
     // Runs the steps, then undoes them all, redoes them all and undoes them all again,
     // comparing the whole motion with the state recorded after each step.
     void Replay(const std::vector<Step>& steps) {
@@ -243,28 +277,17 @@ TEST_F(HistoryTest, The501stChangePushesOutTheOldest) {
 // their links differ from the entry after them.
 TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
     std::mt19937 random(14);
-    std::vector<MotionState> done{State()};  // back() is the motion now
-    std::vector<MotionState> undone;         // what redo brings back, top last
+    Timeline t{{State()}, {}};
     for (int step = 0; step < 600; ++step) {
         const unsigned what = random() % 8;
-        if (what < 2 && CanUndo(program)) {
-            Undo(program);
-            undone.push_back(done.back());
-            done.pop_back();
-            ASSERT_EQ(State(), done.back()) << "undo at step " << step;
-            continue;
-        }
-        if (what < 4 && CanRedo(program)) {
-            Redo(program);
-            done.push_back(undone.back());
-            undone.pop_back();
-            ASSERT_EQ(State(), done.back()) << "redo at step " << step;
+        if (const char* took = UndoOrRedo(what, t)) {
+            ASSERT_EQ(State(), t.done.back()) << took << " at step " << step;
             continue;
         }
         // Choosing a pose is not recorded: the motion before the edit is the one chosen on.
         SelectPose(program, static_cast<int>(random() % motion().count()), SelectHow::Number,
                    SendMode::OwnTime);
-        done.back() = State();
+        t.done.back() = State();
         const int entries = program.editing.history.undoCount;
         switch (random() % 4) {
             case 0:
@@ -290,14 +313,10 @@ TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
             }
         }
         if (program.editing.history.undoCount == entries) continue;
-        done.push_back(State());
-        undone.clear();
+        t.done.push_back(State());
+        t.undone.clear();
     }
-    while (CanUndo(program)) {
-        Undo(program);
-        done.pop_back();
-        ASSERT_EQ(State(), done.back());
-    }
+    UndoAll(t);
 }
 
 // Edits of known poses (a wheel notch, a spin step, a time-knob drag) keep only those poses'
@@ -306,23 +325,12 @@ TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
 // every undo and redo still lands on the exact motion.
 TEST_F(HistoryTest, EditsOfKnownPosesUndoAndRedoToTheExactMotion) {
     std::mt19937 random(29);
-    std::vector<MotionState> done{State()};  // back() is the motion now
-    std::vector<MotionState> undone;         // what redo brings back, top last
+    Timeline t{{State()}, {}};
     const auto anyTime = [&] { return static_cast<uint16_t>(1 + random() % 239); };
     for (int step = 0; step < 1500; ++step) {
         const unsigned what = random() % 10;
-        if (what < 2 && CanUndo(program)) {
-            Undo(program);
-            undone.push_back(done.back());
-            done.pop_back();
-            ASSERT_EQ(State(), done.back()) << "undo at step " << step;
-            continue;
-        }
-        if (what < 4 && CanRedo(program)) {
-            Redo(program);
-            done.push_back(undone.back());
-            undone.pop_back();
-            ASSERT_EQ(State(), done.back()) << "redo at step " << step;
+        if (const char* took = UndoOrRedo(what, t)) {
+            ASSERT_EQ(State(), t.done.back()) << took << " at step " << step;
             continue;
         }
         const auto count = static_cast<unsigned>(motion().count());
@@ -330,7 +338,7 @@ TEST_F(HistoryTest, EditsOfKnownPosesUndoAndRedoToTheExactMotion) {
         const int b = static_cast<int>(random() % count);
         // Choosing a pose is not recorded: the motion before the edit is the one chosen on.
         SelectPose(program, a, SelectHow::Number, SendMode::OwnTime);
-        done.back() = State();
+        t.done.back() = State();
         Pose& pa = motion().nodes[a]->pose;
         Pose& pb = motion().nodes[b]->pose;
         bool recorded = true;
@@ -382,18 +390,14 @@ TEST_F(HistoryTest, EditsOfKnownPosesUndoAndRedoToTheExactMotion) {
             }
         }
         if (recorded) {
-            done.push_back(State());
-            undone.clear();
+            t.done.push_back(State());
+            t.undone.clear();
         } else {
             // Not undoable: undo goes back past it, redo comes back to the motion as it is.
-            done.back() = State();
+            t.done.back() = State();
         }
     }
-    while (CanUndo(program)) {
-        Undo(program);
-        done.pop_back();
-        ASSERT_EQ(State(), done.back());
-    }
+    UndoAll(t);
 }
 
 // What a run of notches holds: each entry the links of the poses it changed, and every pose's
