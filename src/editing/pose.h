@@ -19,11 +19,13 @@ inline constexpr int kPoseTimeMax = 239;
 inline constexpr size_t kVoiceNameMax = 259;
 
 // Always copied as a whole. Any negative link means "none"; the editor writes -1.
+// The time and links come first: renumbering, undo records and playback read only them, and
+// together with the node's selection word they share one cache line of a node.
 struct Pose {
     uint16_t time = 0;
-    std::array<int16_t, AXIS_COUNT> values{};
     int16_t nextPose = -1;
     int16_t breakPose = -1;
+    std::array<int16_t, AXIS_COUNT> values{};
     std::u16string voiceName;
 
     friend bool operator==(const Pose&, const Pose&) = default;
@@ -54,10 +56,10 @@ struct RowLayoutCache {
 // unique_ptr, so a node keeps its address (and the motion area its cache) while poses are
 // inserted or removed around it.
 struct PoseNode {
-    Pose pose;
     // Bit 0: selected in the motion area. The motion area may store other bits with bit 0
     // clear to force a repaint of the row; only bit 0 means "selected".
     uint32_t selected = 0;
+    Pose pose;
     RowLayoutCache layout;
 
     bool isSelected() const { return (selected & 1u) != 0; }

@@ -330,7 +330,7 @@ TEST_F(Model, NewMotionStartsFromTheEnabledAxesOfAValidReferencePose) {
     BuildPlain(4, 2);
     NewMotion(program);
     ASSERT_EQ(motion().count(), 1);
-    EXPECT_EQ(motion().head()->pose, (Pose{50, {}, -1, -1, u""}));
+    EXPECT_EQ(motion().head()->pose, (Pose{50, -1, -1, {}, u""}));
     EXPECT_EQ(motion().currentIndex, 0);
     Pose sent;
     ASSERT_TRUE(program.editing.outbox.Take(sent));

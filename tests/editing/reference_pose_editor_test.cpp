@@ -63,7 +63,7 @@ TEST_F(ReferencePoses, AlignIndexRules) {
     AlignToReferencePose(program, -2);
     EXPECT_EQ(program.editing.history.undoCount, 1);
     AlignToReferencePose(program, 30);  // not in use: every value 0
-    EXPECT_EQ(GetCurrentPose(program), Pose({11, {}, -1, -1, u""}));
+    EXPECT_EQ(GetCurrentPose(program), Pose({11, -1, -1, {}, u""}));
     EXPECT_EQ(program.referencePoses.current, 30);
 }
 
