@@ -49,8 +49,7 @@ struct Editor : HumanoidProgram {
         }
         InstallMotion(program, std::move(chain));
         ClearHistory(program);
-        for (int i = poses / 2 - 10; i < poses / 2; ++i)
-            program.editing.motion.nodes[i]->selected = 1;
+        program.editing.motion.SelectOnly(poses / 2 - 10, poses / 2 - 1);
         SelectPose(program, poses / 2, SelectHow::Number, SendMode::NoSend);
         area = std::make_unique<MotionArea>(program, nullptr);
         area->resize(kAreaSize);

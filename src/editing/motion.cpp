@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "editing/editing_context.h"
@@ -41,6 +42,84 @@ int Motion::IndexOf(const PoseNode* n) const {
         if (nodes[i].get() == n) return i;
     }
     return -1;
+}
+
+void Motion::SetSelected(int i, bool selected) {
+    PoseNode* n = node(i);
+    if (!n || n->isSelected() == selected) return;
+    const auto at = std::lower_bound(selection_.begin(), selection_.end(), i);
+    if (selected) {
+        selection_.insert(at, i);
+        n->selected_ |= 1u;
+    } else {
+        selection_.erase(at);
+        n->selected_ &= ~1u;
+    }
+}
+
+void Motion::ToggleSelected(int i) {
+    if (const PoseNode* n = node(i)) SetSelected(i, !n->isSelected());
+}
+
+void Motion::SelectOnly(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    if (first > last) {
+        ClearSelection();
+        return;
+    }
+    const size_t span = static_cast<size_t>(last - first + 1);
+    // A rubber band moving within one row asks for the same poses again.
+    if (selection_.size() == span && selection_.front() == first && selection_.back() == last) {
+        return;
+    }
+    for (int i : selection_) {
+        if (i < first || i > last) nodes[static_cast<size_t>(i)]->selected_ &= ~1u;
+    }
+    auto kept = std::lower_bound(selection_.begin(), selection_.end(), first);
+    for (int i = first; i <= last; ++i) {
+        if (kept != selection_.end() && *kept == i) {
+            ++kept;
+        } else {
+            nodes[static_cast<size_t>(i)]->selected_ |= 1u;
+        }
+    }
+    selection_.resize(span);
+    std::iota(selection_.begin(), selection_.end(), first);
+}
+
+void Motion::ClearSelection() {
+    for (int i : selection_) nodes[static_cast<size_t>(i)]->selected_ &= ~1u;
+    selection_.clear();
+}
+
+void Motion::InsertNodes(int k, PoseChain chain) {
+    const int n = static_cast<int>(chain.size());
+    nodes.insert(nodes.begin() + k, std::make_move_iterator(chain.begin()),
+                 std::make_move_iterator(chain.end()));
+    const auto after = std::lower_bound(selection_.begin(), selection_.end(), k);
+    for (auto it = after; it != selection_.end(); ++it) *it += n;
+    std::vector<int> inserted;
+    for (int j = k; j < k + n; ++j) {
+        if (nodes[static_cast<size_t>(j)]->isSelected()) inserted.push_back(j);
+    }
+    selection_.insert(after, inserted.begin(), inserted.end());
+}
+
+void Motion::EraseNodes(int first, int last) {
+    nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
+    const auto from = std::lower_bound(selection_.begin(), selection_.end(), first);
+    const auto to = std::upper_bound(from, selection_.end(), last);
+    for (auto it = to; it != selection_.end(); ++it) *it -= last - first + 1;
+    selection_.erase(from, to);
+}
+
+void Motion::ReplaceNodes(PoseChain chain) {
+    nodes = std::move(chain);
+    selection_.clear();
+    for (int i = 0; i < count(); ++i) {
+        if (nodes[static_cast<size_t>(i)]->isSelected()) selection_.push_back(i);
+    }
 }
 
 std::unique_ptr<PoseNode> MakeNode(const Pose& pose) {
@@ -150,13 +229,13 @@ void NewMotion(EditingContext& program) {
 
 void FreeMotion(EditingContext& program) {
     Motion& motion = MotionOf(program);
-    motion.nodes.clear();
+    motion.ReplaceNodes({});
     motion.currentIndex = 0;
 }
 
 void InstallMotion(EditingContext& program, PoseChain chain) {
     Motion& motion = MotionOf(program);
-    motion.nodes = std::move(chain);
+    motion.ReplaceNodes(std::move(chain));
     motion.currentIndex = 0;
     RequestMotionAreaLayout(program);
     RequestPoseAreaLayout(program);
@@ -182,8 +261,7 @@ void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMod
     const int k = std::clamp(index, 0, motion.count());
     UndoRecorder undo = UndoRecorder::Insertion(program, k, k + n - 1, historyMode);
     const bool wasEmpty = motion.empty();
-    motion.nodes.insert(motion.nodes.begin() + k, std::make_move_iterator(chain.begin()),
-                        std::make_move_iterator(chain.end()));
+    motion.InsertNodes(k, std::move(chain));
     if (!wasEmpty && motion.currentIndex >= k) motion.currentIndex += n;
     // One pass: the existing poses' links shift (a link equal to k keeps leading to number
     // k, the first inserted pose; the inserted poses' links are final numbers already),
@@ -210,7 +288,7 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
     if (first > last) return;
     const int m = last - first + 1;
     UndoRecorder undo = UndoRecorder::Removal(program, first, m, historyMode);
-    motion.nodes.erase(motion.nodes.begin() + first, motion.nodes.begin() + last + 1);
+    motion.EraseNodes(first, last);
     const int count = motion.count();
     // A link into the removed block ends up m lower, like the links beyond it; negative
     // results stay as they are (they mean "none").
@@ -232,13 +310,7 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
     RedrawBothAreas(program);
 }
 
-void ClearPoseSelection(EditingContext& program) {
-    // Only nodes that hold a bit are written: the others' memory stays clean, which is most
-    // of the cost in a long motion.
-    for (auto& node : MotionOf(program).nodes) {
-        if (node->selected != 0) node->selected = 0;
-    }
-}
+void ClearPoseSelection(EditingContext& program) { MotionOf(program).ClearSelection(); }
 
 LinkSnapshot TakeLinkSnapshot(const EditingContext& program) {
     const Motion& motion = program.editing.motion;

@@ -28,9 +28,33 @@ using PoseChain = std::vector<std::unique_ptr<PoseNode>>;
 
 // Change it only through the operations below (and the motion area's controls, which write
 // pose links and times inside an undo recorder, editing/history.h).
+//
+// The motion keeps the numbers of its selected poses in order beside the nodes' selection
+// bits, so finding, changing and clearing the selection costs what is selected, not the
+// motion's length. Nodes come and go only through the node operations below, which renumber
+// that record; the bits are written only by the selection operations.
 struct Motion {
     PoseChain nodes;
     int currentIndex = 0;
+
+    // --- selection ---
+    // The selected pose numbers, ascending.
+    const std::vector<int>& selection() const { return selection_; }
+    // Pose i selected or not; numbers outside the motion are ignored.
+    void SetSelected(int i, bool selected);
+    void ToggleSelected(int i);
+    // Exactly poses first..last become selected (none when first > last); only the poses
+    // whose state changes are written.
+    void SelectOnly(int first, int last);
+    void ClearSelection();
+
+    // --- nodes (the selection record follows) ---
+    // Links `chain` in at number k (0..count), its selected nodes staying selected.
+    void InsertNodes(int k, PoseChain chain);
+    // Removes first..last (within the motion).
+    void EraseNodes(int first, int last);
+    // The nodes become `chain`, its selected nodes selected.
+    void ReplaceNodes(PoseChain chain);
 
     int count() const { return static_cast<int>(nodes.size()); }
     bool empty() const { return nodes.empty(); }
@@ -43,6 +67,9 @@ struct Motion {
     const PoseNode* currentNode() const { return node(currentIndex); }
     // The number of `n` in the motion, -1 when it is not one of its nodes (linear).
     int IndexOf(const PoseNode* n) const;
+
+private:
+    std::vector<int> selection_;
 };
 
 // A fresh node holding `pose`, unselected.

@@ -29,6 +29,23 @@ bool Exactly(unsigned keys, unsigned wanted) { return keys == wanted; }
 
 bool InRange(int v, int low, int high) { return v >= low && v <= high; }
 
+// The first of rows 0..count-1 for which `holds` is true (count when none is), for a test
+// that stays true once it holds.
+template <typename Test>
+int FirstRowWhere(int count, Test holds) {
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (holds(mid)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return low;
+}
+
 }  // namespace
 
 MotionSkinSizes MotionSkinSizes::From(const SkinDCs& skins) {
@@ -145,10 +162,10 @@ bool MotionAreaModel::Layout() {
         PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
         LayoutRow(node, i);
         RowLayoutCache& c = node.layout;
-        c.needsRepaint = node.selected != c.drawnSelected || node.pose.time != c.drawnTime ||
+        c.needsRepaint = node.selectionWord() != c.drawnSelected || node.pose.time != c.drawnTime ||
                          node.pose.nextPose != c.drawnNext || node.pose.breakPose != c.drawnBreak ||
                          i == seen || i == current;
-        c.drawnSelected = node.selected;
+        c.drawnSelected = node.selectionWord();
         c.drawnTime = node.pose.time;
         c.drawnNext = node.pose.nextPose;
         c.drawnBreak = node.pose.breakPose;
@@ -305,15 +322,10 @@ bool MotionAreaModel::LeftButtonDown(int x, int y, unsigned keys) {
 void MotionAreaModel::NumberClick(int row, unsigned keys) {
     Motion& motion = program_.editing.motion;
     if (keys & kKeyCtrl) {
-        motion.nodes[static_cast<size_t>(row)]->selected ^= 1u;
+        motion.ToggleSelected(row);
         return;
     }
-    const int low = std::min(row, motion.currentIndex);
-    const int high = std::max(row, motion.currentIndex);
-    for (int i = 0; i < motion.count(); ++i) {
-        uint32_t& word = motion.nodes[static_cast<size_t>(i)]->selected;
-        word = (word & ~1u) | (i >= low && i <= high ? 1u : 0u);
-    }
+    motion.SelectOnly(std::min(row, motion.currentIndex), std::max(row, motion.currentIndex));
 }
 
 PoseNode* MotionAreaModel::HeldNode() {
@@ -355,12 +367,17 @@ void MotionAreaModel::SelectBand(int x, int y) {
     const bool overBars = left < right;
     const int top = std::min(anchorY_, y) + pos_;
     const int bottom = std::max(anchorY_, y) + pos_;
-    for (int i = 0; i < motion.count(); ++i) {
-        PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
-        const int rowTop = RowTop(i);
-        const bool inside = overBars && rowTop + skins_.sliderHeight >= top && rowTop < bottom;
-        node.selected = (node.selected & ~1u) | (inside ? 1u : 0u);
+    if (!overBars) {
+        motion.ClearSelection();
+        return;
     }
+    // Row tops grow with the number, so the rows the band reaches are one run: from the
+    // first row whose bottom reaches the band's top to the last row starting above its
+    // bottom.
+    const int sh = skins_.sliderHeight;
+    const int first = FirstRowWhere(motion.count(), [&](int i) { return RowTop(i) + sh >= top; });
+    const int end = FirstRowWhere(motion.count(), [&](int i) { return RowTop(i) >= bottom; });
+    motion.SelectOnly(first, end - 1);
 }
 
 void MotionAreaModel::LeftButtonUp() {
@@ -408,10 +425,7 @@ void MotionAreaModel::Wheel(int notches, unsigned keys) {
         d *= 10;
     }
     Motion& motion = program_.editing.motion;
-    std::vector<int> selected;
-    for (int i = 0; i < motion.count(); ++i) {
-        if (motion.nodes[static_cast<size_t>(i)]->isSelected()) selected.push_back(i);
-    }
+    const std::vector<int> selected = motion.selection();
     // One entry for the notch, holding the selected poses' links; none without a selection.
     if (selected.empty()) return;
     UndoRecorder undo = UndoRecorder::LinkChange(program_, selected, HistoryMode::Record);

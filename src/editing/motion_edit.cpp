@@ -1,6 +1,7 @@
 #include "editing/motion_edit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/message_ids.h"
 #include "base/messages.h"
@@ -29,12 +30,9 @@ void RedrawBothAreas(EditingContext& program) {
 
 // First and last selected pose numbers; false when nothing is selected.
 bool SelectionRange(const Motion& motion, int& first, int& last) {
-    first = last = -1;
-    for (int i = 0; i < motion.count(); ++i) {
-        if (!motion.nodes[i]->isSelected()) continue;
-        if (first < 0) first = i;
-        last = i;
-    }
+    const std::vector<int>& selection = motion.selection();
+    first = selection.empty() ? -1 : selection.front();
+    last = selection.empty() ? -1 : selection.back();
     return first >= 0;
 }
 
@@ -44,13 +42,8 @@ void LinkSelection(EditingContext& program, bool loop) {
     Motion& motion = MotionOf(program);
     int first = -1;
     int last = -1;
-    for (int j = 0; j < motion.count(); ++j) {
-        PoseNode& node = *motion.nodes[j];
-        if (!node.isSelected()) continue;
-        node.pose.nextPose = LinkTo(j + 1LL);
-        if (first < 0) first = j;
-        last = j;
-    }
+    SelectionRange(motion, first, last);
+    for (int j : motion.selection()) motion.nodes[j]->pose.nextPose = LinkTo(j + 1LL);
     if (last >= 0) {
         Pose& tail = motion.nodes[last]->pose;
         if (loop) tail.nextPose = LinkTo(first);
@@ -137,11 +130,9 @@ void CopySelectedPoses(EditingContext& program) {
     clipboard.nodes.clear();
     clipboard.sourceIndex = -1;
     const Motion& motion = MotionOf(program);
-    for (int i = 0; i < motion.count(); ++i) {
-        const PoseNode& node = *motion.nodes[i];
-        if (!node.isSelected()) continue;
+    for (int i : motion.selection()) {
         if (clipboard.nodes.empty()) clipboard.sourceIndex = i;
-        clipboard.nodes.push_back(node);
+        clipboard.nodes.push_back(*motion.nodes[i]);
     }
 }
 
@@ -152,7 +143,7 @@ void PasteCopiedPoses(EditingContext& program, PastePlace place) {
     const int target = place == PastePlace::Head           ? 0
                        : place == PastePlace::BelowCurrent ? motion.currentIndex + 1
                                                            : motion.count();
-    for (auto& node : motion.nodes) node->selected &= ~1u;
+    motion.ClearSelection();
     const long long delta = static_cast<long long>(target) - clipboard.sourceIndex;
     PoseChain chain;
     chain.reserve(clipboard.nodes.size());

@@ -54,15 +54,24 @@ struct RowLayoutCache {
 
 // A pose as an element of the motion. Nodes are heap objects owned by the motion through
 // unique_ptr, so a node keeps its address (and the motion area its cache) while poses are
-// inserted or removed around it.
+// inserted or removed around it. Only the motion writes the selection bit (editing/motion.h):
+// it keeps the numbers of the selected poses in step with the bits.
 struct PoseNode {
-    // Bit 0: selected in the motion area. The motion area may store other bits with bit 0
-    // clear to force a repaint of the row; only bit 0 means "selected".
-    uint32_t selected = 0;
+private:
+    friend struct Motion;
+    // Bit 0: selected in the motion area. The other bits only force a repaint of the row
+    // when they change; only bit 0 means "selected".
+    uint32_t selected_ = 0;
+
+public:
     Pose pose;
     RowLayoutCache layout;
 
-    bool isSelected() const { return (selected & 1u) != 0; }
+    bool isSelected() const { return (selected_ & 1u) != 0; }
+    // What the motion area compares with what it drew.
+    uint32_t selectionWord() const { return selected_; }
+    // Sets the bits other than bit 0 (the selection stays as it is).
+    void SetRepaintBits(uint32_t bits) { selected_ = (selected_ & 1u) | (bits & ~1u); }
 };
 
 struct LinkTriple {

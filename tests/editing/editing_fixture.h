@@ -107,8 +107,8 @@ protected:
     }
     void Select(std::initializer_list<int> numbers) {
         for (int n : numbers) {
-            if (PoseNode* node = motion().node(n)) {
-                node->selected |= 1;
+            if (motion().node(n)) {
+                motion().SetSelected(n, true);
             } else {
                 ADD_FAILURE() << "no pose " << n << " to select";
             }

@@ -1,13 +1,19 @@
 // The motion area's rules without a screen: row layout, repaint flags, hit tests, the spins,
 // the knob, the band, number clicks, the wheel, scrolling and the tooltip, with the skin
 // sizes of the shipped skins.
-#include "editing/editing_state.h"
 #include "editing/motion_area_model.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
+#include "editing/motion_edit.h"
 #include "editing_fixture.h"
 
 namespace pelvano::test {
@@ -118,7 +124,7 @@ TEST_F(MotionAreaModelTest, RepaintsOnlyChangedRows) {
     P(3).nextPose = 5;
     P(5).breakPose = 0;
     EXPECT_EQ(model.BeginPaint().rows, (std::vector<int>{1, 3, 5}));
-    motion().nodes[2]->selected = 2;  // other bits force a repaint too
+    motion().nodes[2]->SetRepaintBits(2);  // other bits force a repaint too
     EXPECT_EQ(model.BeginPaint().rows, (std::vector<int>{1, 2}));
     // The old and the new current row.
     motion().currentIndex = 4;
@@ -332,6 +338,126 @@ TEST_F(MotionAreaModelTest, NumberClicks) {
     Click(40, RowTop(2) + 4, kLeft | kKeyCtrl);
     EXPECT_TRUE(SelectedNumbers().empty());
     EXPECT_FALSE(CanUndo(program));
+}
+
+// The motion's record of its selected poses against a scan of the bits, through number
+// clicks, bands at any scroll position, edits that insert and remove poses (pasted poses come
+// in selected), undo and redo, and new motions. A band's rows are also checked against each
+// row's own test: reaching the band over the bars (71..171).
+TEST_F(MotionAreaModelTest, SelectionRecordMatchesTheBitsThroughEveryChange) {
+    std::mt19937 random(11);
+    const auto any = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto bandRows = [&](int x0, int y0, int x1, int y1) {
+        std::vector<int> rows;
+        const bool overBars = std::max(std::min(x0, x1), 71) < std::min(std::max(x0, x1), 171);
+        const int top = std::min(y0, y1) + model.scrollPos();
+        const int bottom = std::max(y0, y1) + model.scrollPos();
+        for (int i = 0; i < motion().count(); ++i) {
+            if (overBars && RowTop(i) + 18 >= top && RowTop(i) < bottom) rows.push_back(i);
+        }
+        return rows;
+    };
+    Make(40, 5);
+    for (int step = 0; step < 3000; ++step) {
+        const int count = motion().count();
+        const int row = any(count);
+        const char* what = "";
+        switch (random() % 13) {
+            case 0:
+                what = "toggle";
+                motion().ToggleSelected(row);
+                break;
+            case 1:
+                what = "range";
+                motion().SelectOnly(row, row + any(12) - 3);
+                break;
+            case 2: {
+                what = "number click";
+                model.Scroll(ScrollAction::Track, RowTop(row) - 60);
+                model.BeginPaint();
+                const unsigned keys = kLeft | (random() % 2 ? kKeyCtrl : kKeyShift);
+                Click(40, RowTop(row) - model.scrollPos() + 4, keys);
+                break;
+            }
+            case 3:
+            case 4: {
+                what = "band";
+                model.Scroll(ScrollAction::Track, any(model.scrollLimit() + 1));
+                model.BeginPaint();
+                const int x0 = any(340);
+                const int y0 = any(200);
+                model.LeftButtonDown(x0, y0, kLeft);
+                if (model.state() != MotionAreaState::BandSelect) {
+                    model.LeftButtonUp();
+                    break;
+                }
+                for (int move = 0; move < 4; ++move) {
+                    const int x1 = any(400) - 30;
+                    const int y1 = any(300) - 50;
+                    model.MouseMove(x1, y1, kLeft);
+                    ASSERT_EQ(SelectedNumbers(), bandRows(x0, y0, x1, y1))
+                        << "band from " << x0 << "," << y0 << " to " << x1 << "," << y1;
+                }
+                model.LeftButtonUp();
+                break;
+            }
+            case 5:
+                what = "split or duplicate";
+                SelectPose(program, row, SelectHow::Number, SendMode::NoSend);
+                random() % 2 ? SplitPose(program) : DuplicatePose(program);
+                break;
+            case 6:
+                what = "delete";
+                SelectPose(program, row, SelectHow::Number, SendMode::NoSend);
+                random() % 2 ? DeletePose(program) : DeletePoseAbove(program);
+                break;
+            case 7:
+                what = "paste";
+                if (count > 80) break;
+                CopySelectedPoses(program);
+                PasteCopiedPoses(program, static_cast<PastePlace>(any(3)));
+                break;
+            case 8:
+                what = "cut";
+                CutSelectedPoses(program);
+                break;
+            case 9:
+                // Poses come back and go again around a selection that stays.
+                what = "undo";
+                Undo(program);
+                break;
+            case 10:
+                what = "redo";
+                Redo(program);
+                break;
+            case 11:
+                what = "insert or remove";
+                if (random() % 2 && count < 80) {
+                    PoseChain chain;
+                    for (int i = any(4); i >= 0; --i) {
+                        chain.push_back(std::make_unique<PoseNode>(*motion().nodes[any(count)]));
+                    }
+                    InsertPoses(program, std::move(chain), any(count + 1), HistoryMode::Record);
+                } else if (count > 5) {
+                    RemovePoses(program, row, row + any(4), HistoryMode::Record);
+                }
+                break;
+            default: {
+                what = "new motion";
+                if (random() % 8) break;
+                // Copies keep their selection.
+                PoseChain chain;
+                for (const auto& node : motion().nodes) {
+                    chain.push_back(std::make_unique<PoseNode>(*node));
+                }
+                // An empty chain starts a one-pose motion.
+                if (random() % 2) chain.clear();
+                ReplaceMotion(program, std::move(chain));
+                break;
+            }
+        }
+        ASSERT_EQ(motion().selection(), SelectedNumbers()) << what << " at step " << step;
+    }
 }
 
 TEST_F(MotionAreaModelTest, DoubleClickBelongsToTheFrameOnlyOffTheRows) {

@@ -191,7 +191,7 @@ TEST_F(MotionEdit, NothingSelectedOrNothingCopiedDoesNothing) {
     BuildPlain(3);
     Select({1});
     CopySelectedPoses(program);
-    motion().nodes[1]->selected = 0;
+    motion().SetSelected(1, false);
     CopySelectedPoses(program);
     EXPECT_EQ(program.editing.clipboard.sourceIndex, -1);
     PasteCopiedPoses(program, PastePlace::Tail);
@@ -250,7 +250,7 @@ TEST_P(SelectionLinks, LinkTheSelectedPoses) {
     for (int i = 0; i < 10; ++i) rows.push_back({10, 0, 1, i});
     rows[0] = {10, 5, 1, 0};
     Build(rows);
-    for (int n : GetParam().selected) motion().nodes[n]->selected |= 1;
+    for (int n : GetParam().selected) motion().SetSelected(n, true);
     if (GetParam().loop) {
         MakeSelectionLoop(program);
     } else {

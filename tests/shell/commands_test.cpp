@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(Commands, WhilePlayingOnlyStopServoAndOnlineAreCarriedOut) {
-    program.editing.motion.node(1)->selected = 1;
+    program.editing.motion.SetSelected(1, true);
     program.editing.clipboard.nodes.push_back(*program.editing.motion.node(0));
     program.editing.clipboard.sourceIndex = 0;
     MarkModified();

@@ -1,7 +1,6 @@
 // The motion area on the shipped humanoid project, driven with synthetic mouse and wheel
 // events on the offscreen platform: number clicks, the band, the spins, the knob, the wheel,
 // the repeat timer, the context menu, scrolling and what a paint changes in the back buffer.
-#include "editing/editing_state.h"
 #include "editing/ui/motion_area.h"
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 
 #include "area_test_driver.h"
 #include "base/ui/qt_text.h"
+#include "editing/editing_state.h"
 #include "editing/history.h"
 #include "editing/motion.h"
 #include "editing/skin_store.h"
@@ -113,8 +113,8 @@ private slots:
         SelectPose(e.program, 1, SelectHow::Number, SendMode::NoSend);
         Pose drained;
         e.program.editing.outbox.Take(drained);
-        e.motion().nodes[5]->selected = 1;
-        e.motion().nodes[6]->selected = 1;
+        e.motion().SetSelected(5, true);
+        e.motion().SetSelected(6, true);
         e.Paint();
         e.Click(e.Number(4), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(e.motion().currentIndex, current);
@@ -170,7 +170,7 @@ private slots:
 
     void rightClickAsksForMenu112() {
         Editor e(4);
-        e.motion().nodes[2]->selected = 1;
+        e.motion().SetSelected(2, true);
         QSignalSpy spy(e.area.get(), &MotionArea::contextMenuRequested);
         const QPoint at = e.Number(0);
         QTest::mouseClick(e.area.get(), Qt::RightButton, {}, at);
@@ -263,8 +263,8 @@ private slots:
         Editor e(4);
         e.pose(1).time = 10;
         e.pose(3).time = 237;
-        e.motion().nodes[1]->selected = 1;
-        e.motion().nodes[3]->selected = 1;
+        e.motion().SetSelected(1, true);
+        e.motion().SetSelected(3, true);
         e.Paint();
         e.WheelAt(e.Bar(2), 1, Qt::ControlModifier);
         QCOMPARE(int(e.pose(1).time), 15);
@@ -360,11 +360,11 @@ private slots:
         QVERIFY(changed > 0);
 
         const QImage plain = e.area->backBuffer().copy();
-        e.motion().nodes[7]->selected = 1;
+        e.motion().SetSelected(7, true);
         e.Paint();
         const QPoint onBar(e.row(7).barX + 1, top + 1);
         QCOMPARE(e.area->backBuffer().pixel(onBar) & 0xFFFFFFu, ~plain.pixel(onBar) & 0xFFFFFFu);
-        e.motion().nodes[7]->selected = 0;
+        e.motion().SetSelected(7, false);
         e.Paint();
         QCOMPARE(e.area->backBuffer(), plain);
     }
@@ -427,7 +427,7 @@ private slots:
         }
         e.pose(29).nextPose = 0;
         e.pose(12).breakPose = 20;
-        for (int i : {5, 6, 7}) e.motion().nodes[static_cast<size_t>(i)]->selected = 1;
+        for (int i : {5, 6, 7}) e.motion().SetSelected(i, true);
         SelectPose(e.program, 3, SelectHow::Number, SendMode::NoSend);
         e.area->Redraw(true);
         const QImage shot = e.area->grab().toImage();
