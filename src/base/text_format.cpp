@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "base/text.h"
 #include "fileio/file_error.h"
 #include "fileio/read_file.h"
@@ -20,6 +24,24 @@ namespace {
 
 // Output is flushed to the temporary file in blocks of this size.
 constexpr size_t kFlushSize = 64 * 1024;
+
+// Asks for the whole 2 MB steps inside a large buffer to be backed by huge pages. A fresh
+// buffer of a long motion's text (near 100 MB) otherwise takes a page fault every 4 KB the
+// writer reaches, which costs more than the writing. Only advice: the bytes stay as they are,
+// and where the system has no such pages nothing changes. Smaller buffers are left alone.
+void AdviseHugePages(void* data, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kStep = std::uintptr_t{2} << 20;
+    if (size < 4 * kStep) return;
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (from + kStep - 1) & ~(kStep - 1);
+    const std::uintptr_t end = (from + size) & ~(kStep - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
 
 }  // namespace
 
@@ -279,7 +301,9 @@ void TextWrite(TextFile* file, std::u16string_view text) {
 }
 
 void TextReserve(TextFile* file, size_t bytes) {
-    if (file && file->writing_ && file->toMemory_) file->data_.reserve(bytes);
+    if (!file || !file->writing_ || !file->toMemory_ || bytes <= file->data_.capacity()) return;
+    file->data_.reserve(bytes);
+    AdviseHugePages(file->data_.data(), file->data_.capacity());
 }
 
 int TextClose(TextFilePtr file) {
