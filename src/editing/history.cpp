@@ -1,6 +1,8 @@
 #include "editing/history.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "editing/editing_context.h"
@@ -18,11 +20,23 @@ History& HistoryOf(EditingContext& program) { return program.editing.history; }
 
 // An entry that held every pose's links keeps only where they differ from `newer`'s.
 void KeepDifferences(StoredLinks& older, const std::vector<LinkTriple>& newer) {
+    static_assert(std::has_unique_object_representations_v<LinkTriple>);
+    // Most of two neighbouring entries' links are the same: whole blocks compare at once.
+    constexpr size_t kBlock = 64;
+    const std::vector<LinkTriple>& links = older.links;
+    const size_t both = std::min(links.size(), newer.size());
     std::vector<std::pair<int32_t, LinkTriple>> changes;
-    for (size_t i = 0; i < older.links.size(); ++i) {
-        if (i >= newer.size() || older.links[i] != newer[i]) {
-            changes.emplace_back(static_cast<int32_t>(i), older.links[i]);
+    for (size_t block = 0; block < both; block += kBlock) {
+        const size_t end = std::min(block + kBlock, both);
+        if (std::memcmp(&links[block], &newer[block], (end - block) * sizeof(LinkTriple)) == 0) {
+            continue;
         }
+        for (size_t i = block; i < end; ++i) {
+            if (links[i] != newer[i]) changes.emplace_back(static_cast<int32_t>(i), links[i]);
+        }
+    }
+    for (size_t i = both; i < links.size(); ++i) {
+        changes.emplace_back(static_cast<int32_t>(i), links[i]);
     }
     older.changes = std::move(changes);
     older.links = std::vector<LinkTriple>();  // {} would keep the capacity
@@ -156,19 +170,57 @@ void ResendCurrentPose(EditingContext& program) {
     StoreCurrentPose(program, GetCurrentPose(program), kUndoSendTime);
 }
 
-// The entry's last use: its links move into the snapshot instead of being copied.
-void Restore(EditingContext& program, HistoryEntry& e) {
-    LinkSnapshot snapshot;
-    snapshot.links = std::move(e.links.links);
-    snapshot.currentIndex = e.links.currentIndex;
-    ApplyLinkSnapshot(program, snapshot, e.links.currentIndex);
+// The entry's links and times go back into the motion; `replaced`, when given, gets the
+// motion's as they were in the same pass (the replay's own record). Then the entry's current
+// pose is selected.
+void Restore(EditingContext& program, const HistoryEntry& e,
+             std::vector<LinkTriple>* replaced = nullptr) {
+    ExchangeLinks(program, e.links.links, replaced);
+    SelectPose(program, e.links.currentIndex, SelectHow::Number, SendMode::NoSend);
+}
+
+// The pose of a pose change comes back with the links and time the entry holds for it.
+void PutPoseBack(Motion& motion, const HistoryEntry& e) {
+    PoseNode* node = motion.node(e.index);
+    if (!node || e.poses.empty()) return;
+    node->pose = e.poses.front();
+    if (static_cast<size_t>(e.index) < e.links.links.size()) {
+        const LinkTriple& links = e.links.links[static_cast<size_t>(e.index)];
+        node->pose.nextPose = links.nextPose;
+        node->pose.breakPose = links.breakPose;
+        node->pose.time = links.time;
+    }
 }
 
 }  // namespace
 
+struct UndoReplay {
+    // A pose change replayed: one pass over the motion copies its links for the replay's record
+    // and writes the entry's back; then the pose itself, and the entry's current pose is sent.
+    static void PoseChange(EditingContext& program, const HistoryEntry& e, HistoryMode mode) {
+        Motion& motion = program.editing.motion;
+        UndoRecorder record(program, mode, HistoryKind::PoseChanged, e.index, 0,
+                            CopyPoses(motion, e.index, 1), true);
+        ExchangeLinks(program, e.links.links, record.linksToFill());
+        PutPoseBack(motion, e);
+        SelectPose(program, e.links.currentIndex, SelectHow::Number, SendMode::NoSend);
+        ResendCurrentPose(program);
+        record.Commit();
+    }
+
+    static void LinkChange(EditingContext& program, const HistoryEntry& e, HistoryMode mode) {
+        UndoRecorder record(program, mode, HistoryKind::LinksChanged, 0, 0, {}, true);
+        Restore(program, e, record.linksToFill());
+        record.Commit();
+    }
+};
+
 UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKind kind, int index,
-                           int lastOrCount, std::vector<Pose> poses)
-    : program_(&program), mode_(mode), open_(mode != HistoryMode::None) {
+                           int lastOrCount, std::vector<Pose> poses, bool linksByCaller)
+    : program_(&program),
+      mode_(mode),
+      open_(mode != HistoryMode::None),
+      linksByCaller_(linksByCaller) {
     // A change that is not on the ring: the ring must not rely on the motion's links.
     if (mode == HistoryMode::None || mode == HistoryMode::PushRedo) SettleNewest(program);
     if (!open_) return;
@@ -176,11 +228,15 @@ UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKin
     entry_.index = index;
     entry_.lastOrCount = lastOrCount;
     entry_.poses = std::move(poses);
-    LinkSnapshot now = TakeLinkSnapshot(program);
+    const Motion& motion = program.editing.motion;
     entry_.links.whole = true;
-    entry_.links.count = static_cast<int32_t>(now.links.size());
-    entry_.links.currentIndex = now.currentIndex;
-    entry_.links.links = std::move(now.links);
+    entry_.links.count = motion.count();
+    entry_.links.currentIndex = motion.currentIndex;
+    if (linksByCaller) {
+        entry_.links.links.reserve(motion.nodes.size());
+    } else {
+        entry_.links.links = TakeLinkSnapshot(program).links;
+    }
 }
 
 UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryEntry entry)
@@ -190,7 +246,8 @@ UndoRecorder::UndoRecorder(UndoRecorder&& other) noexcept
     : program_(other.program_),
       mode_(other.mode_),
       entry_(std::move(other.entry_)),
-      open_(std::exchange(other.open_, false)) {}
+      open_(std::exchange(other.open_, false)),
+      linksByCaller_(other.linksByCaller_) {}
 
 UndoRecorder UndoRecorder::PoseChange(EditingContext& program, int poseNumber, const Pose& oldPose,
                                       HistoryMode mode) {
@@ -198,27 +255,27 @@ UndoRecorder UndoRecorder::PoseChange(EditingContext& program, int poseNumber, c
         BeforeUnrecordedChange(program, {poseNumber});
         return UndoRecorder(program, mode, HistoryEntry{});
     }
-    return UndoRecorder(program, mode, HistoryKind::PoseChanged, poseNumber, 0, {oldPose});
+    return UndoRecorder(program, mode, HistoryKind::PoseChanged, poseNumber, 0, {oldPose}, false);
 }
 
 UndoRecorder UndoRecorder::PoseChange(EditingContext& program, int poseNumber, HistoryMode mode) {
     return UndoRecorder(program, mode, HistoryKind::PoseChanged, poseNumber, 0,
-                        CopyPoses(program.editing.motion, poseNumber, 1));
+                        CopyPoses(program.editing.motion, poseNumber, 1), false);
 }
 
 UndoRecorder UndoRecorder::Insertion(EditingContext& program, int first, int last,
                                      HistoryMode mode) {
-    return UndoRecorder(program, mode, HistoryKind::PosesInserted, first, last, {});
+    return UndoRecorder(program, mode, HistoryKind::PosesInserted, first, last, {}, true);
 }
 
 UndoRecorder UndoRecorder::Removal(EditingContext& program, int first, int count,
                                    HistoryMode mode) {
     return UndoRecorder(program, mode, HistoryKind::PosesRemoved, first, count,
-                        CopyPoses(program.editing.motion, first, count));
+                        CopyPoses(program.editing.motion, first, count), true);
 }
 
 UndoRecorder UndoRecorder::LinkChange(EditingContext& program, HistoryMode mode) {
-    return UndoRecorder(program, mode, HistoryKind::LinksChanged, 0, 0, {});
+    return UndoRecorder(program, mode, HistoryKind::LinksChanged, 0, 0, {}, false);
 }
 
 UndoRecorder UndoRecorder::LinkChange(EditingContext& program, const std::vector<int>& poses,
@@ -273,17 +330,10 @@ void Undo(EditingContext& program) {
     if (h.undoCount > 1) {
         MakeWhole(h.undo[(h.write + kHistorySize - 1) % kHistorySize].links, e.links.links);
     }
-    Motion& motion = program.editing.motion;
     switch (e.kind) {
-        case HistoryKind::PoseChanged: {
-            UndoRecorder redo = UndoRecorder::PoseChange(program, e.index, HistoryMode::PushRedo);
-            PoseNode* node = motion.node(e.index);
-            if (node && !e.poses.empty()) node->pose = e.poses.front();
-            Restore(program, e);
-            ResendCurrentPose(program);
-            redo.Commit();
+        case HistoryKind::PoseChanged:
+            UndoReplay::PoseChange(program, e, HistoryMode::PushRedo);
             break;
-        }
         case HistoryKind::PosesInserted:
             RemovePoses(program, e.index, e.lastOrCount, HistoryMode::PushRedo);
             Restore(program, e);
@@ -292,12 +342,9 @@ void Undo(EditingContext& program) {
             InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::PushRedo);
             Restore(program, e);
             break;
-        case HistoryKind::LinksChanged: {
-            UndoRecorder redo = UndoRecorder::LinkChange(program, HistoryMode::PushRedo);
-            Restore(program, e);
-            redo.Commit();
+        case HistoryKind::LinksChanged:
+            UndoReplay::LinkChange(program, e, HistoryMode::PushRedo);
             break;
-        }
         case HistoryKind::None:
             break;
     }
@@ -314,17 +361,11 @@ void Redo(EditingContext& program) {
     --h.redoCount;
     HistoryEntry e = std::exchange(h.redo[h.redoCount], HistoryEntry{});
     if (h.redoCount > 0) MakeWhole(h.redo[h.redoCount - 1].links, e.links.links);
-    Motion& motion = program.editing.motion;
     switch (e.kind) {
         case HistoryKind::PoseChanged: {
-            PoseNode* node = motion.node(e.index);
-            const bool changes = node && !e.poses.empty();
-            UndoRecorder record = UndoRecorder::PoseChange(
-                program, e.index, changes ? HistoryMode::RecordRedo : HistoryMode::None);
-            if (changes) node->pose = e.poses.front();
-            Restore(program, e);
-            ResendCurrentPose(program);
-            record.Commit();
+            const bool changes = program.editing.motion.node(e.index) && !e.poses.empty();
+            UndoReplay::PoseChange(program, e,
+                                   changes ? HistoryMode::RecordRedo : HistoryMode::None);
             break;
         }
         case HistoryKind::PosesInserted:
@@ -335,12 +376,9 @@ void Redo(EditingContext& program) {
             InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::RecordRedo);
             Restore(program, e);
             break;
-        case HistoryKind::LinksChanged: {
-            UndoRecorder record = UndoRecorder::LinkChange(program, HistoryMode::RecordRedo);
-            Restore(program, e);
-            record.Commit();
+        case HistoryKind::LinksChanged:
+            UndoReplay::LinkChange(program, e, HistoryMode::RecordRedo);
             break;
-        }
         case HistoryKind::None:
             break;
     }

@@ -82,6 +82,9 @@ public:
                                    HistoryMode mode);
     // Takes pose `poseNumber` as it is now (no pose when the motion has no such number).
     static UndoRecorder PoseChange(EditingContext& program, int poseNumber, HistoryMode mode);
+    // The list primitives' recorders: the caller copies every pose's links and times into
+    // `linksToFill()` in its own pass over the motion, as they are before the change and in
+    // list order, before it commits, so that the change and its record take one pass.
     static UndoRecorder Insertion(EditingContext& program, int first, int last, HistoryMode mode);
     // Copies `count` poses from pose `first` on (fewer when the motion ends first).
     static UndoRecorder Removal(EditingContext& program, int first, int count, HistoryMode mode);
@@ -100,16 +103,25 @@ public:
 
     // Keeps the entry; a second call does nothing.
     void Commit();
+    // Where the caller appends the links of a recorder that leaves them to it; nullptr when
+    // nothing is recorded or the recorder copied them itself.
+    std::vector<LinkTriple>* linksToFill() {
+        return open_ && linksByCaller_ ? &entry_.links.links : nullptr;
+    }
 
 private:
+    // Undo and redo, which copy the links for their own record in the pass that restores.
+    friend struct UndoReplay;
+
     UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKind kind, int index,
-                 int lastOrCount, std::vector<Pose> poses);
+                 int lastOrCount, std::vector<Pose> poses, bool linksByCaller);
     UndoRecorder(EditingContext& program, HistoryMode mode, HistoryEntry entry);
 
     EditingContext* program_;
     HistoryMode mode_;
     HistoryEntry entry_;
     bool open_;
+    bool linksByCaller_ = false;
 };
 
 // An edit already made, recorded at once: a slider drag records when it ends, with the pose

@@ -30,6 +30,27 @@ int16_t Shifted(int16_t link, int by) {
     return value > INT16_MAX ? int16_t{-1} : static_cast<int16_t>(value);
 }
 
+// A pass over a long motion asks for the node this many poses ahead: nodes lie apart on the
+// heap, and at 100,000 poses they no longer fit the caches.
+constexpr size_t kAhead = 16;
+
+void PrefetchAhead(const PoseChain& nodes, size_t i, size_t count) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (i + kAhead < count) __builtin_prefetch(nodes[i + kAhead].get());
+#else
+    (void)nodes;
+    (void)i;
+    (void)count;
+#endif
+}
+
+// Only what changes is written: a pass that leaves a node as it was does not make its memory
+// dirty, which halves what a long motion's pass costs.
+template <typename T>
+void Store(T& field, T value) {
+    if (field != value) field = value;
+}
+
 void RedrawBothAreas(EditingContext& program) {
     RedrawMotionArea(program);
     RedrawPoseArea(program);
@@ -260,21 +281,26 @@ void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMod
     // The record names where the poses really land, so undo removes exactly them.
     const int k = std::clamp(index, 0, motion.count());
     UndoRecorder undo = UndoRecorder::Insertion(program, k, k + n - 1, historyMode);
+    std::vector<LinkTriple>* before = undo.linksToFill();
     const bool wasEmpty = motion.empty();
     motion.InsertNodes(k, std::move(chain));
     if (!wasEmpty && motion.currentIndex >= k) motion.currentIndex += n;
-    // One pass: the existing poses' links shift (a link equal to k keeps leading to number
-    // k, the first inserted pose; the inserted poses' links are final numbers already),
-    // then every link is normalised.
+    // One pass: the record copies the existing poses' links (in their old order), their
+    // links shift (a link equal to k keeps leading to number k, the first inserted pose;
+    // the inserted poses' links are final numbers already), then every link is normalised.
     const int count = motion.count();
     for (int j = 0; j < count; ++j) {
+        PrefetchAhead(motion.nodes, j, count);
         Pose& p = motion.nodes[j]->pose;
+        int next = p.nextPose;
+        int brk = p.breakPose;
         if (j < k || j >= k + n) {
-            if (p.nextPose > k) p.nextPose = Shifted(p.nextPose, n);
-            if (p.breakPose > k) p.breakPose = Shifted(p.breakPose, n);
+            if (before) before->push_back({p.nextPose, p.breakPose, p.time});
+            if (next > k) next = Shifted(p.nextPose, n);
+            if (brk > k) brk = Shifted(p.breakPose, n);
         }
-        p.breakPose = NormalizedLink(p.breakPose, j, count);
-        p.nextPose = NormalizedLink(p.nextPose, j, count);
+        Store(p.breakPose, NormalizedLink(brk, j, count));
+        Store(p.nextPose, NormalizedLink(next, j, count));
     }
     undo.Commit();
     RequestMotionAreaLayout(program);
@@ -288,17 +314,29 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
     if (first > last) return;
     const int m = last - first + 1;
     UndoRecorder undo = UndoRecorder::Removal(program, first, m, historyMode);
-    motion.EraseNodes(first, last);
-    const int count = motion.count();
-    // A link into the removed block ends up m lower, like the links beyond it; negative
-    // results stay as they are (they mean "none").
-    for (int j = 0; j < count; ++j) {
-        Pose& p = motion.nodes[j]->pose;
-        if (p.nextPose > first) p.nextPose = static_cast<int16_t>(p.nextPose - m);
-        if (p.nextPose >= count || p.nextPose == j) p.nextPose = -1;
-        if (p.breakPose > first) p.breakPose = static_cast<int16_t>(p.breakPose - m);
-        if (p.breakPose >= count || p.breakPose == j) p.breakPose = -1;
+    std::vector<LinkTriple>* before = undo.linksToFill();
+    const int oldCount = motion.count();
+    const int count = oldCount - m;
+    // One pass before the nodes move: the record copies every pose's links, and the kept
+    // poses' links are renumbered for the numbers they get. A link into the removed block
+    // ends up m lower, like the links beyond it; negative results stay as they are (they
+    // mean "none"). Moving the node pointers up then reads no node.
+    for (int i = 0; i < oldCount; ++i) {
+        PrefetchAhead(motion.nodes, i, oldCount);
+        Pose& p = motion.nodes[i]->pose;
+        if (before) before->push_back({p.nextPose, p.breakPose, p.time});
+        if (i >= first && i <= last) continue;
+        const int j = i < first ? i : i - m;
+        int next = p.nextPose;
+        if (next > first) next = static_cast<int16_t>(next - m);
+        if (next >= count || next == j) next = -1;
+        int brk = p.breakPose;
+        if (brk > first) brk = static_cast<int16_t>(brk - m);
+        if (brk >= count || brk == j) brk = -1;
+        Store(p.nextPose, static_cast<int16_t>(next));
+        Store(p.breakPose, static_cast<int16_t>(brk));
     }
+    motion.EraseNodes(first, last);
     if (count == 0) {
         motion.currentIndex = 0;
     } else if (motion.currentIndex >= count) {
@@ -316,23 +354,42 @@ LinkSnapshot TakeLinkSnapshot(const EditingContext& program) {
     const Motion& motion = program.editing.motion;
     LinkSnapshot snapshot;
     snapshot.links.reserve(motion.nodes.size());
-    for (const auto& node : motion.nodes) {
-        snapshot.links.push_back({node->pose.nextPose, node->pose.breakPose, node->pose.time});
+    const size_t count = motion.nodes.size();
+    for (size_t i = 0; i < count; ++i) {
+        PrefetchAhead(motion.nodes, i, count);
+        const Pose& p = motion.nodes[i]->pose;
+        snapshot.links.push_back({p.nextPose, p.breakPose, p.time});
     }
     snapshot.currentIndex = motion.currentIndex;
     return snapshot;
 }
 
+void ExchangeLinks(EditingContext& program, const std::vector<LinkTriple>& links,
+                   std::vector<LinkTriple>* replaced) {
+    const PoseChain& nodes = MotionOf(program).nodes;
+    const size_t covered = std::min(links.size(), nodes.size());
+    LinkTriple* out = nullptr;
+    if (replaced) {
+        replaced->resize(nodes.size());
+        out = replaced->data();
+    }
+    const size_t end = replaced ? nodes.size() : covered;
+    for (size_t i = 0; i < end; ++i) {
+        PrefetchAhead(nodes, i, end);
+        Pose& p = nodes[i]->pose;
+        const LinkTriple now{p.nextPose, p.breakPose, p.time};
+        if (out) out[i] = now;
+        if (i < covered && !(now == links[i])) {
+            p.nextPose = links[i].nextPose;
+            p.breakPose = links[i].breakPose;
+            p.time = links[i].time;
+        }
+    }
+}
+
 void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,
                        std::optional<int> selectIndex) {
-    Motion& motion = MotionOf(program);
-    const size_t covered = std::min(snapshot.links.size(), motion.nodes.size());
-    for (size_t i = 0; i < covered; ++i) {
-        Pose& p = motion.nodes[i]->pose;
-        p.breakPose = snapshot.links[i].breakPose;
-        p.nextPose = snapshot.links[i].nextPose;
-        p.time = snapshot.links[i].time;
-    }
+    ExchangeLinks(program, snapshot.links, nullptr);
     if (selectIndex) SelectPose(program, *selectIndex, SelectHow::Number, SendMode::NoSend);
 }
 

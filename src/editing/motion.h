@@ -129,6 +129,11 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
 void ClearPoseSelection(EditingContext& program);
 
 LinkSnapshot TakeLinkSnapshot(const EditingContext& program);
+// Writes `links` back as the links and times of as many poses as both it and the motion
+// hold; `replaced`, when given, first gets every pose's links and times as they were, in the
+// same pass.
+void ExchangeLinks(EditingContext& program, const std::vector<LinkTriple>& links,
+                   std::vector<LinkTriple>* replaced);
 // Writes back the links and times of as many poses as both the snapshot and the motion
 // hold; then, when `selectIndex` is given, selects that pose without queueing it.
 void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,
