@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the operation-map reader, then checks that what it read stays in
-// range and that the writer takes it.
+// range, that the reader of views in memory reads the same, and that the writer takes it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (const AnalogCondition& c : m.conditions) {
             if (c.type > kConditionBitPattern) __builtin_trap();
+        }
+    }
+
+    TextLines lines(std::string(reinterpret_cast<const char*>(data), size));
+    auto view = std::make_unique<OperationMapView>();
+    ReadOperationMapFrom(lines, *view);
+    for (int k = 0; k < kMapCount; ++k) {
+        const ControllerMap& m = map->maps[k];
+        const auto& v = view->maps[k];
+        if (v.name != m.name || v.enabled != m.enabled) __builtin_trap();
+        for (int r = 0; r < kMapRowCount; ++r) {
+            if (v.rows[r].motion != m.rows[r].motion || v.rows[r].accept != m.rows[r].accept ||
+                v.rows[r].interrupt != m.rows[r].interrupt) {
+                __builtin_trap();
+            }
+        }
+        for (int c = 0; c < kAnalogConditionCount; ++c) {
+            const AnalogCondition& a = m.conditions[c];
+            const AnalogCondition& b = v.conditions[c];
+            if (a.variable != b.variable || a.type != b.type || a.threshold != b.threshold) {
+                __builtin_trap();
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a settings file and takes every field of every line; the same
-// bytes read from a file in small blocks give the same lines.
+// bytes read from a file in small blocks, and viewed in memory (TextLines), give the same
+// lines.
 #include <unistd.h>
 
 #include <cstddef>
@@ -27,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (field.size() > 2) ParseHex4(std::u16string_view(field).substr(2));
         }
         for (size_t pos = 0; pos != std::u16string::npos;) pos = TakeTextField(line, pos, field);
+    }
+
+    TextLines viewed(bytes);
+    std::u16string_view view;
+    for (size_t k = 0;; ++k) {
+        const size_t count = viewed.Next(view, limit);
+        if (count == 0) {
+            if (k != lines.size()) std::abort();
+            break;
+        }
+        if (k >= lines.size() || view != lines[k]) std::abort();
     }
 
     char name[] = "/tmp/fuzz_text_format_XXXXXX";

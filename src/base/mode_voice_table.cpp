@@ -1,5 +1,7 @@
 #include "base/mode_voice_table.h"
 
+#include <optional>
+
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -95,16 +97,33 @@ bool WriteModeVoiceTable(const std::filesystem::path& file, const ModeVoiceTable
     return TextClose(std::move(out)) == 0;
 }
 
+namespace {
+
+// The kind a line names, or none when it is no kind line.
+std::optional<int> KindOfLine(std::u16string_view line) {
+    size_t at = FindKey(line, kScriptKey);
+    if (at == std::u16string::npos) return std::nullopt;
+    std::u16string_view kind;
+    TakeTextFieldView(line, at, kind);
+    if (kind.find(u"AUTODEMO_V1") != std::u16string::npos) return kScriptAutoDemo;
+    if (kind.find(u"PROPOMAP_V1") != std::u16string::npos) return kScriptOperationMap;
+    return kScriptUnknown;
+}
+
+}  // namespace
+
 int DetectScriptKindFrom(TextFile& file) {
     std::u16string line;
     while (TextReadLine(line, kLineLimitDefault, &file) != 0) {
-        size_t at = FindKey(line, kScriptKey);
-        if (at == std::u16string::npos) continue;
-        std::u16string kind;
-        TakeTextField(line, at, kind);
-        if (kind.find(u"AUTODEMO_V1") != std::u16string::npos) return kScriptAutoDemo;
-        if (kind.find(u"PROPOMAP_V1") != std::u16string::npos) return kScriptOperationMap;
-        return kScriptUnknown;
+        if (std::optional<int> kind = KindOfLine(line)) return *kind;
+    }
+    return kScriptUnknown;
+}
+
+int DetectScriptKindFrom(TextLines& lines) {
+    std::u16string_view line;
+    while (lines.Next(line, kLineLimitDefault) != 0) {
+        if (std::optional<int> kind = KindOfLine(line)) return *kind;
     }
     return kScriptUnknown;
 }

@@ -65,5 +65,6 @@ std::u16string_view UnstorableTablePart(std::u16string_view name);
 int DetectScriptKind(const std::filesystem::path& projectFolder, std::u16string_view path);
 // The same from an open file.
 int DetectScriptKindFrom(TextFile& file);
+int DetectScriptKindFrom(TextLines& lines);
 
 }  // namespace pelvano

@@ -269,6 +269,81 @@ size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file) {
     return count;
 }
 
+TextLines::TextLines(std::string_view d) {
+    const bool wide = d.size() >= 2 && static_cast<unsigned char>(d[0]) == 0xFF &&
+                      static_cast<unsigned char>(d[1]) == 0xFE;
+    auto add = [this](size_t start, size_t size, size_t nul) {
+        lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(size),
+                          static_cast<uint32_t>(std::min(nul, size))});
+    };
+    if (!wide) {
+        // Each line converted on its own, as the reader converts it.
+        for (size_t pos = 0;;) {
+            size_t end = d.find('\n', pos);
+            if (end == std::string_view::npos) end = d.size();
+            const std::u16string line = FromAnsi(d.substr(pos, end - pos));
+            add(text_.size(), line.size(), FindUnit(line, u'\0'));
+            text_.insert(text_.end(), line.begin(), line.end());
+            if (end == d.size()) break;
+            pos = end + 1;
+        }
+        return;
+    }
+    // The whole units after the mark; an odd last byte is no character.
+    const size_t n = (d.size() - 2) / 2;
+    text_.resize(n);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n > 0) std::memcpy(text_.data(), d.data() + 2, 2 * n);
+    } else {
+        for (size_t k = 0; k < n; ++k) {
+            text_[k] = static_cast<char16_t>(static_cast<unsigned char>(d[2 + 2 * k]) |
+                                             (static_cast<unsigned char>(d[3 + 2 * k]) << 8));
+        }
+    }
+    // One pass finds the line ends and each line's first NUL, four units at a time past
+    // the words that hold neither.
+    constexpr uint64_t kOnes = 0x0001000100010001ull;
+    constexpr uint64_t kHighs = 0x8000800080008000ull;
+    constexpr uint64_t kLineFeeds = kOnes * u'\n';
+    const char16_t* units = text_.data();
+    size_t start = 0;
+    size_t nul = std::u16string_view::npos;
+    size_t k = 0;
+    while (k < n) {
+        if (k + 4 <= n) {
+            uint64_t word;
+            std::memcpy(&word, units + k, sizeof word);
+            const uint64_t lf = word ^ kLineFeeds;
+            if ((((lf - kOnes) & ~lf) | ((word - kOnes) & ~word)) & kHighs) {
+                // One of the four is a line end or a NUL: look at each.
+            } else {
+                k += 4;
+                continue;
+            }
+        }
+        const size_t stop = std::min(k + 4, n);
+        for (; k < stop; ++k) {
+            if (units[k] == u'\n') {
+                add(start, k - start, nul == std::u16string_view::npos ? k - start : nul - start);
+                start = k + 1;
+                nul = std::u16string_view::npos;
+            } else if (units[k] == u'\0' && nul == std::u16string_view::npos) {
+                nul = k;
+            }
+        }
+    }
+    add(start, n - start, nul == std::u16string_view::npos ? n - start : nul - start);
+}
+
+size_t TextLines::Next(std::u16string_view& line, size_t limit) {
+    line = {};
+    if (limit > kMaxLineLimit || next_ >= lines_.size()) return 0;
+    const Line& l = lines_[next_++];
+    const size_t take = std::min<size_t>(l.size, limit);
+    line = std::u16string_view(text_.data() + l.start, std::min<size_t>(take, l.nul));
+    return take;
+}
+
 void TextWrite(TextFile* file, std::u16string_view text) {
     if (!file || !file->writing_ || file->closed_) return;
     std::string& d = file->data_;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "fileio/atomic_file.h"
 #include "fileio/read_file.h"
@@ -99,6 +100,32 @@ TextFilePtr TextOpenStreamed(const std::filesystem::path& name, std::error_code&
 // Returns the number of characters read; 0 at the end of the file, for a limit above 4096,
 // and for a completely empty line (which therefore ends every reader).
 size_t TextReadLine(std::u16string& out, size_t limit, TextFile* file);
+
+// The lines of a whole file's bytes, each as TextReadLine gives it from a reader of the same
+// bytes, viewed within one decoding of the file rather than copied out line by line: for
+// readers that look at every line of a short file once. The views stay valid as long as the
+// object does, also when it is moved.
+class TextLines {
+public:
+    explicit TextLines(std::string_view bytes);
+    TextLines() = default;  // no lines
+
+    // As TextReadLine: the number of characters read, 0 at the end, for a limit above 4096 and
+    // for a completely empty line; `line` views the line cut to `limit` and at its first NUL.
+    size_t Next(std::u16string_view& line, size_t limit);
+    // Back to the first line.
+    void Rewind() { next_ = 0; }
+
+private:
+    struct Line {
+        uint32_t start = 0;
+        uint32_t size = 0;  // characters up to the line end
+        uint32_t nul = 0;   // characters before the first NUL (size when none)
+    };
+    std::vector<char16_t> text_;  // a vector's move keeps its elements where they are
+    std::vector<Line> lines_;
+    size_t next_ = 0;
+};
 
 // Writes text as UTF-16LE with a CR put before every LF.
 void TextWrite(TextFile* file, std::u16string_view text);

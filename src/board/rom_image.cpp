@@ -101,17 +101,19 @@ bool PutMotionItem(AreaWriter& out, uint8_t loops, uint32_t address) {
 }
 
 // Start-up entries need room for themselves and the list marker, list entries for
-// themselves and the end marks.
-bool PutScript(AreaWriter& out, const AutoDemoScript& script, const MotionCollector& collector) {
-    for (const std::u16string& path : script.startupLines) {
-        std::optional<uint32_t> address = collector.AddressOf(path);
+// themselves and the end marks. `slots` are the collector's for each motion named, in order.
+bool PutScript(AreaWriter& out, const AutoDemoScript& script, std::span<const int> slots,
+               const MotionCollector& collector) {
+    size_t next = 0;
+    for (size_t k = 0; k < script.startupLines.size(); ++k) {
+        std::optional<uint32_t> address = collector.AddressAt(slots[next++]);
         if (!address) continue;
         if (!out.Headroom(6)) return out.Overflow();
         PutMotionItem(out, 0, *address);
     }
     if (!out.Put({kScriptListItem})) return false;
     for (const AutoDemoEntry& entry : script.entries) {
-        std::optional<uint32_t> address = collector.AddressOf(entry.motion);
+        std::optional<uint32_t> address = collector.AddressAt(slots[next++]);
         if (!address) continue;
         if (!out.Headroom(7)) return out.Overflow();
         PutMotionItem(out, static_cast<uint8_t>(entry.loops), *address);
@@ -119,16 +121,17 @@ bool PutScript(AreaWriter& out, const AutoDemoScript& script, const MotionCollec
     return out.Put({kScriptEndItem, 0xFF});
 }
 
-bool PutMaps(AreaWriter& out, const OperationMap& maps, const MotionCollector& collector) {
+bool PutMaps(AreaWriter& out, const OperationMapView& maps, std::span<const int> slots,
+             const MotionCollector& collector) {
     if (!out.Headroom(kMapCount * kRomMapBytes)) return out.Overflow();
     std::array<uint8_t, kMapCount * kRomMapBytes> bytes{};
     for (int k = 0; k < kMapCount; ++k) {
-        const ControllerMap& map = maps.maps[k];
+        const auto& map = maps.maps[k];
         std::span<uint8_t> m = std::span(bytes).subspan(k * kRomMapBytes, kRomMapBytes);
         m[0] = map.enabled;
         for (int r = 0; r < kMapRowCount; ++r) {
-            const MapRow& row = map.rows[r];
-            std::optional<uint32_t> address = collector.AddressOf(row.motion);
+            const auto& row = map.rows[r];
+            std::optional<uint32_t> address = collector.AddressAt(slots[k * kMapRowCount + r]);
             if (!address) continue;
             std::span<uint8_t> e = m.subspan(4 + 4 * r, 4);
             e[0] = static_cast<uint8_t>((row.accept ? kMapRowAccept : 0) |
@@ -154,8 +157,8 @@ void PutSwitches(RomImage& image, const std::array<SwitchContent, kModeSwitchCou
         const SwitchContent& content = contents[k];
         if (!content.script && !content.map) continue;
         const uint32_t address = out.end();
-        const bool put = content.script ? PutScript(out, *content.script, collector)
-                                        : PutMaps(out, *content.map, collector);
+        const bool put = content.script ? PutScript(out, *content.script, content.slots, collector)
+                                        : PutMaps(out, *content.map, content.slots, collector);
         if (!put) break;
         RomSwitchPlace& place = image.switches[k];
         place.kind = content.script ? kSwitchAutoDemo : kSwitchOperationMap;

@@ -19,20 +19,18 @@ void Warn(BoardContext& program, MessageId id, std::initializer_list<FormatArg> 
     ShowMessage(program, id, MsgIcon::Warning, MsgButtons::Ok, args, MsgOwner::Current);
 }
 
-// Reads the script or map from the bytes of its file, read once for the kind check too.
-bool LoadContent(std::string bytes, SwitchContent& content) {
-    TextFilePtr in = TextOpenBytes(std::move(bytes));
+// Reads the script or map from the lines of its file, which the kind check has read already.
+void LoadContent(SwitchContent& content) {
+    content.lines.Rewind();
     if (content.kind == kScriptAutoDemo) {
         AutoDemoScript script;
-        ReadAutoDemoScriptFrom(*in, script);
+        ReadAutoDemoScriptFrom(content.lines, script);
         content.script = std::move(script);
     } else {
-        OperationMap map;
-        ReadOperationMapFrom(*in, map);
-        content.map = std::move(map);
+        OperationMapView map;
+        ReadOperationMapFrom(content.lines, map);
+        content.map = map;
     }
-    TextClose(std::move(in));
-    return true;
 }
 
 }  // namespace
@@ -49,32 +47,26 @@ std::filesystem::path MotionCollector::Resolve(std::u16string_view motionPath) c
     return ResolveStoredPath(projectFolder_, motionPath).lexically_normal();
 }
 
-std::optional<uint32_t> MotionCollector::AddressOf(std::u16string_view motionPath) const {
-    if (motionPath.empty()) return std::nullopt;
-    int slot = -1;
-    if (auto it = byText_.find(motionPath); it != byText_.end()) {
-        slot = it->second;
-    } else if (auto file = byFile_.find(Resolve(motionPath)); file != byFile_.end()) {
-        slot = file->second;
-    }
+std::optional<uint32_t> MotionCollector::AddressAt(int slot) const {
     if (slot < 0) return std::nullopt;
-    return motions_[slot].address;
+    return motions_[static_cast<size_t>(slot)].address;
 }
 
-void MotionCollector::Collect(std::u16string_view scriptPath, std::u16string_view motionPath) {
-    if (motionPath.empty() || byText_.contains(motionPath)) return;
+int MotionCollector::Collect(std::u16string_view scriptPath, std::u16string_view motionPath) {
+    if (motionPath.empty()) return -1;
+    if (auto known = byText_.find(motionPath); known != byText_.end()) return known->second;
     const std::filesystem::path file = Resolve(motionPath);
     int& slot = byText_[std::u16string(motionPath)];
     if (auto known = byFile_.find(file); known != byFile_.end()) {
         slot = known->second;
-        return;
+        return slot;
     }
     slot = -1;
     if (end_ >= areaEnd_) {
         // Every motion takes at least a byte: this one would lie past the area.
         overflow_ = true;
         byFile_[file] = -1;
-        return;
+        return -1;
     }
     std::optional<std::vector<uint8_t>> data = ReadAndEncode(file, scriptPath, motionPath);
     if (data) {
@@ -84,6 +76,7 @@ void MotionCollector::Collect(std::u16string_view scriptPath, std::u16string_vie
         end_ += size;
     }
     byFile_[file] = slot;
+    return slot;
 }
 
 std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(
@@ -128,13 +121,11 @@ std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
         const bool knownKind = entry.kind == kScriptAutoDemo || entry.kind == kScriptOperationMap;
         int fileKind = kScriptUnknown;
         bool opened = false;
-        std::string bytes;
         if (knownKind) {
-            if (TextFilePtr in = OpenScriptFile(projectFolder, entry.path)) {
+            if (std::optional<std::string> bytes = ReadScriptFileBytes(projectFolder, entry.path)) {
                 opened = true;
-                bytes = in->bytes();  // a reader holds its whole file
-                fileKind = DetectScriptKindFrom(*in);
-                TextClose(std::move(in));
+                content.lines = TextLines(*bytes);
+                fileKind = DetectScriptKindFrom(content.lines);
             }
         }
         // A script of another kind than the switch says would be read as nothing at all.
@@ -142,24 +133,28 @@ std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(
             Warn(program, kMsgScriptNotOpened, {entry.path});
         } else if (!knownKind || fileKind != entry.kind) {
             Warn(program, kMsgScriptUnsupported, {entry.path});
-        } else if (!LoadContent(std::move(bytes), content)) {
-            Warn(program, kMsgScriptNotOpened, {entry.path});
+        } else {
+            LoadContent(content);
         }
         if (!content.script && !content.map) {
             entry.path.clear();
             content = SwitchContent{};
             continue;
         }
+        std::vector<int>& slots = content.slots;
         if (content.script) {
             for (const std::u16string& motion : content.script->startupLines) {
-                collector.Collect(entry.path, motion);
+                slots.push_back(collector.Collect(entry.path, motion));
             }
             for (const AutoDemoEntry& line : content.script->entries) {
-                collector.Collect(entry.path, line.motion);
+                slots.push_back(collector.Collect(entry.path, line.motion));
             }
         } else {
-            for (const ControllerMap& map : content.map->maps) {
-                for (const MapRow& row : map.rows) collector.Collect(entry.path, row.motion);
+            slots.reserve(kMapCount * kMapRowCount);
+            for (const auto& map : content.map->maps) {
+                for (const auto& row : map.rows) {
+                    slots.push_back(collector.Collect(entry.path, row.motion));
+                }
             }
         }
     }

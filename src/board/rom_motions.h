@@ -35,8 +35,12 @@ struct CollectedMotion {
 struct SwitchContent {
     std::u16string path;  // empty: the switch starts nothing
     int kind = kScriptOperationMap;
+    TextLines lines;  // the file's, which a map's texts view
     std::optional<AutoDemoScript> script;
-    std::optional<OperationMap> map;
+    std::optional<OperationMapView> map;
+    // The slot of each motion it names, in the order they were collected: a script's start-up
+    // lines then its list, a map's rows map by map.
+    std::vector<int> slots;
 };
 
 // Reads, encodes and places motions one after the other from `start`; a path is read once
@@ -50,9 +54,11 @@ public:
     // has no supported header is reported (messages 69, 134, 223) and left out, as is a motion
     // the board format cannot hold. Once the motions reach `areaEnd` no more are read: they
     // cannot be written anyway (overflow()).
-    void Collect(std::u16string_view scriptPath, std::u16string_view motionPath);
-    // The ROM address of a collected motion; none when it was left out.
-    std::optional<uint32_t> AddressOf(std::u16string_view motionPath) const;
+    // Gives the motion's slot (its place in motions()), -1 when it was left out or the path is
+    // empty; every path naming it gives the same slot.
+    int Collect(std::u16string_view scriptPath, std::u16string_view motionPath);
+    // The ROM address of the motion in a slot Collect gave; none for -1.
+    std::optional<uint32_t> AddressAt(int slot) const;
 
     const std::vector<CollectedMotion>& motions() const { return motions_; }
     // The byte after the last motion.

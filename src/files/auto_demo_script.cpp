@@ -33,38 +33,59 @@ void WriteScript(TextFile* out, const AutoDemoScript& script) {
 
 }  // namespace
 
-void ReadAutoDemoScriptFrom(TextFile& file, AutoDemoScript& script) {
-    script.entries.clear();
-    script.startupMotion.clear();
-    script.startupLines.clear();
-    std::u16string line;
-    std::u16string field;
-    while (TextReadLine(line, kLineLimitDefault, &file) != 0) {
-        if (size_t at = FindKey(line, kMemoKey); at != std::u16string::npos) {
-            TakeTextField(line, TakeField(line, at, field), field);
-            script.memo = CutText(field, kAutoDemoMemoLimit);
-        }
-        if (size_t at = FindKey(line, kStartupKey); at != std::u16string::npos) {
-            TakeTextField(line, at, field);
-            script.startupMotion = CutText(field, kScriptPathLimit);
-            if (!script.startupMotion.empty()) script.startupLines.push_back(script.startupMotion);
-        }
-        if (size_t at = FindKey(line, kEntryKey); at != std::u16string::npos) {
-            size_t pos = TakeField(line, at, field);
-            AutoDemoEntry entry;
-            entry.loops = ClampLoops(ParseInt(field));
-            TakeTextField(line, pos, field);
-            entry.motion = CutText(field, kScriptPathLimit);
-            script.entries.push_back(std::move(entry));
-        }
+namespace {
+
+void ReadScriptLine(std::u16string_view line, AutoDemoScript& script) {
+    std::u16string_view field;
+    if (size_t at = FindKey(line, kMemoKey); at != std::u16string::npos) {
+        TakeTextFieldView(line, TakeFieldView(line, at, field), field);
+        script.memo = field.substr(0, kAutoDemoMemoLimit);
+    }
+    if (size_t at = FindKey(line, kStartupKey); at != std::u16string::npos) {
+        TakeTextFieldView(line, at, field);
+        script.startupMotion = field.substr(0, kScriptPathLimit);
+        if (!script.startupMotion.empty()) script.startupLines.push_back(script.startupMotion);
+    }
+    if (size_t at = FindKey(line, kEntryKey); at != std::u16string::npos) {
+        size_t pos = TakeFieldView(line, at, field);
+        AutoDemoEntry entry;
+        entry.loops = ClampLoops(ParseInt(field));
+        TakeTextFieldView(line, pos, field);
+        entry.motion = field.substr(0, kScriptPathLimit);
+        script.entries.push_back(std::move(entry));
     }
 }
 
-TextFilePtr OpenScriptFile(const std::filesystem::path& projectFolder, std::u16string_view path) {
+void ClearScript(AutoDemoScript& script) {
+    script.entries.clear();
+    script.startupMotion.clear();
+    script.startupLines.clear();
+}
+
+}  // namespace
+
+void ReadAutoDemoScriptFrom(TextFile& file, AutoDemoScript& script) {
+    ClearScript(script);
+    std::u16string line;
+    while (TextReadLine(line, kLineLimitDefault, &file) != 0) ReadScriptLine(line, script);
+}
+
+void ReadAutoDemoScriptFrom(TextLines& lines, AutoDemoScript& script) {
+    ClearScript(script);
+    std::u16string_view line;
+    while (lines.Next(line, kLineLimitDefault) != 0) ReadScriptLine(line, script);
+}
+
+std::optional<std::string> ReadScriptFileBytes(const std::filesystem::path& projectFolder,
+                                               std::u16string_view path) {
     const std::filesystem::path file = ResolveStoredPath(projectFolder, path);
-    if (file.empty()) return nullptr;
+    if (file.empty()) return std::nullopt;
     // One open: only a regular file within the limit.
-    std::optional<std::string> bytes = fileio::ReadFileBytes(file, kScriptFileLimit);
+    return fileio::ReadFileBytes(file, kScriptFileLimit);
+}
+
+TextFilePtr OpenScriptFile(const std::filesystem::path& projectFolder, std::u16string_view path) {
+    std::optional<std::string> bytes = ReadScriptFileBytes(projectFolder, path);
     if (!bytes) return nullptr;
     return TextOpenBytes(std::move(*bytes));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ struct AutoDemoScript {
 // are brought into that range (a negative count means forever). Lines of other kinds are
 // ignored.
 void ReadAutoDemoScriptFrom(TextFile& file, AutoDemoScript& script);
+// The same from lines in memory.
+void ReadAutoDemoScriptFrom(TextLines& lines, AutoDemoScript& script);
 // The same from a file named relative to the project folder; false (the record
 // untouched) when it cannot be opened or is larger than kScriptFileLimit.
 bool ReadAutoDemoScript(const std::filesystem::path& projectFolder, std::u16string_view path,
@@ -55,5 +58,8 @@ bool WriteAutoDemoScript(const std::filesystem::path& projectFolder, std::u16str
 // Opens a script or map file named relative to the project folder for reading; none when
 // it cannot be opened or is too large to be one.
 TextFilePtr OpenScriptFile(const std::filesystem::path& projectFolder, std::u16string_view path);
+// The bytes of the same file, read with the same checks.
+std::optional<std::string> ReadScriptFileBytes(const std::filesystem::path& projectFolder,
+                                               std::u16string_view path);
 
 }  // namespace pelvano

@@ -19,18 +19,59 @@ constexpr std::u16string_view kAnalogKey = u"PROPOMAP_ANALOG:";
 // each key.
 constexpr std::u16string_view kKeyPrefix = u"PROPOMAP_";
 
+constexpr size_t npos = std::u16string_view::npos;
+
+// The first `c` at or after `from`, or npos. A map line's fields lie a few characters apart,
+// where a plain loop beats a search made for long lines.
+size_t Seek(std::u16string_view line, char16_t c, size_t from) {
+    for (; from < line.size(); ++from) {
+        if (line[from] == c) return from;
+    }
+    return npos;
+}
+
+// The first two `c` in a row at or after `from`, or npos.
+size_t SeekPair(std::u16string_view line, char16_t c, size_t from) {
+    for (; from + 1 < line.size(); ++from) {
+        if (line[from] == c && line[from + 1] == c) return from;
+    }
+    return npos;
+}
+
+// As TakeFieldView: the plain field "[...]" at or after pos, and the position after it.
+size_t Field(std::u16string_view line, size_t pos, std::u16string_view& out) {
+    out = {};
+    const size_t open = Seek(line, u'[', pos);
+    if (open == npos) return npos;
+    const size_t close = Seek(line, u']', open + 1);
+    if (close == npos) return npos;
+    out = line.substr(open + 1, close - open - 1);
+    return close + 1;
+}
+
+// As TakeTextFieldView: the text field "[[...]]" at or after pos.
+size_t TextField(std::u16string_view line, size_t pos, std::u16string_view& out) {
+    out = {};
+    const size_t open = SeekPair(line, u'[', pos);
+    if (open == npos) return npos;
+    const size_t close = SeekPair(line, u']', open + 2);
+    if (close == npos) return npos;
+    out = line.substr(open + 2, close - open - 2);
+    return close + 2;
+}
+
 // Where each key first stands in a line (npos: nowhere), as FindKey would find it.
 struct KeyPlaces {
-    size_t name = std::u16string_view::npos;
-    size_t enable = std::u16string_view::npos;
-    size_t file = std::u16string_view::npos;
-    size_t analog = std::u16string_view::npos;
+    size_t name = npos;
+    size_t enable = npos;
+    size_t file = npos;
+    size_t analog = npos;
 };
 
 KeyPlaces FindKeys(std::u16string_view line) {
     KeyPlaces places;
-    constexpr size_t npos = std::u16string_view::npos;
     constexpr size_t before = kKeyPrefix.size() - 1;  // characters before the underscore
+    // The whole line is searched: four characters at a time.
     for (size_t mark = FindUnit(line, u'_', before); mark != npos;
          mark = FindUnit(line, u'_', mark + 1)) {
         const size_t at = mark - before;
@@ -65,26 +106,28 @@ uint8_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
 // Takes the next field as a number; the position after it.
 size_t TakeNumber(std::u16string_view line, size_t pos, int32_t& value) {
     std::u16string_view field;
-    pos = TakeFieldView(line, pos, field);
+    pos = Field(line, pos, field);
     value = ParseInt(field);
     return pos;
 }
 
-void ReadRow(std::u16string_view line, size_t pos, ControllerMap& map) {
+template <typename Text>
+void ReadRow(std::u16string_view line, size_t pos, BasicControllerMap<Text>& map) {
     int32_t row = 0, accept = 0, interrupt = 0;
     pos = TakeNumber(line, pos, row);
     if (row < 0 || row >= kMapRowCount) return;
     pos = TakeNumber(line, pos, accept);
     pos = TakeNumber(line, pos, interrupt);
     std::u16string_view motion;
-    TakeTextFieldView(line, pos, motion);
-    MapRow& target = map.rows[static_cast<size_t>(row)];
+    TextField(line, pos, motion);
+    BasicMapRow<Text>& target = map.rows[static_cast<size_t>(row)];
     target.accept = Flag(accept);
     target.interrupt = Flag(interrupt);
-    target.motion = CutText(motion, kScriptPathLimit);
+    target.motion = motion.substr(0, kScriptPathLimit);
 }
 
-void ReadCondition(std::u16string_view line, size_t pos, ControllerMap& map) {
+template <typename Text>
+void ReadCondition(std::u16string_view line, size_t pos, BasicControllerMap<Text>& map) {
     int32_t number = 0, variable = 0, threshold = 0, type = 0;
     pos = TakeNumber(line, pos, number);
     if (number < 0 || number >= kAnalogConditionCount) return;
@@ -97,6 +140,32 @@ void ReadCondition(std::u16string_view line, size_t pos, ControllerMap& map) {
     target.type = type >= kConditionUnused && type <= kConditionBitPattern
                       ? static_cast<uint8_t>(type)
                       : kConditionUnused;
+}
+
+// One line of a map file; `current` is the map the lines count to (-1: none yet).
+template <typename Text>
+void ReadMapLine(std::u16string_view line, int& current, BasicOperationMap<Text>& map) {
+    const KeyPlaces keys = FindKeys(line);
+    if (size_t at = keys.name; at != npos) {
+        std::u16string_view field;
+        size_t pos = Field(line, at, field);
+        const int32_t number = ParseInt(field);
+        if (number < 0) return;
+        current = number;
+        if (current < kMapCount) {
+            TextField(line, pos, field);
+            map.maps[static_cast<size_t>(current)].name = field.substr(0, kMapNameLimit);
+        }
+    }
+    if (current < 0 || current >= kMapCount) return;
+    BasicControllerMap<Text>& target = map.maps[static_cast<size_t>(current)];
+    if (size_t at = keys.enable; at != npos) {
+        int32_t enabled = 0;
+        TakeNumber(line, at, enabled);
+        target.enabled = Flag(enabled);
+    }
+    if (size_t at = keys.file; at != npos) ReadRow(line, at, target);
+    if (size_t at = keys.analog; at != npos) ReadCondition(line, at, target);
 }
 
 void WriteMap(TextFile* out, const OperationMap& record) {
@@ -133,33 +202,14 @@ void ReadOperationMapFrom(TextFile& file, OperationMap& map) {
     map = OperationMap{};
     int current = -1;
     std::u16string line;
-    while (TextReadLine(line, kLineLimitDefault, &file) != 0) {
-        const KeyPlaces keys = FindKeys(line);
-        if (size_t at = keys.name; at != std::u16string::npos) {
-            std::u16string_view field;
-            size_t pos = TakeFieldView(line, at, field);
-            const int32_t number = ParseInt(field);
-            if (number < 0) continue;
-            current = number;
-            if (current < kMapCount) {
-                TakeTextFieldView(line, pos, field);
-                map.maps[static_cast<size_t>(current)].name = CutText(field, kMapNameLimit);
-            }
-        }
-        if (current < 0 || current >= kMapCount) continue;
-        ControllerMap& target = map.maps[static_cast<size_t>(current)];
-        if (size_t at = keys.enable; at != std::u16string::npos) {
-            int32_t enabled = 0;
-            TakeNumber(line, at, enabled);
-            target.enabled = Flag(enabled);
-        }
-        if (size_t at = keys.file; at != std::u16string::npos) {
-            ReadRow(line, at, target);
-        }
-        if (size_t at = keys.analog; at != std::u16string::npos) {
-            ReadCondition(line, at, target);
-        }
-    }
+    while (TextReadLine(line, kLineLimitDefault, &file) != 0) ReadMapLine(line, current, map);
+}
+
+void ReadOperationMapFrom(TextLines& lines, OperationMapView& map) {
+    map = OperationMapView{};
+    int current = -1;
+    std::u16string_view line;
+    while (lines.Next(line, kLineLimitDefault) != 0) ReadMapLine(line, current, map);
 }
 
 bool ReadOperationMap(const std::filesystem::path& projectFolder, std::u16string_view path,

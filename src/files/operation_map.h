@@ -29,8 +29,11 @@ inline constexpr uint8_t kConditionAtOrAbove = 1;
 inline constexpr uint8_t kConditionAtOrBelow = 2;
 inline constexpr uint8_t kConditionBitPattern = 3;
 
-struct MapRow {
-    std::u16string motion;  // project-relative path; empty = none
+// The record's texts are strings; in the views of a map (BasicOperationMap of
+// std::u16string_view) they view the lines the map was read from.
+template <typename Text>
+struct BasicMapRow {
+    Text motion;            // project-relative path; empty = none
     uint8_t accept = 0;     // "受入"
     uint8_t interrupt = 0;  // "割込"
 };
@@ -43,22 +46,32 @@ struct AnalogCondition {
     int16_t threshold = 0;
 };
 
-struct ControllerMap {
-    std::u16string name;
+template <typename Text>
+struct BasicControllerMap {
+    Text name;
     uint8_t enabled = 0;  // "このマップを使用する"
-    std::array<MapRow, kMapRowCount> rows{};
+    std::array<BasicMapRow<Text>, kMapRowCount> rows{};
     std::array<AnalogCondition, kAnalogConditionCount> conditions{};
 };
 
-struct OperationMap {
-    std::array<ControllerMap, kMapCount> maps{};
+template <typename Text>
+struct BasicOperationMap {
+    std::array<BasicControllerMap<Text>, kMapCount> maps{};
 };
+
+using MapRow = BasicMapRow<std::u16string>;
+using ControllerMap = BasicControllerMap<std::u16string>;
+using OperationMap = BasicOperationMap<std::u16string>;
+// A map as read for a look only (the ROM image): its texts view the lines it was read from.
+using OperationMapView = BasicOperationMap<std::u16string_view>;
 
 // Reads a map file's lines into a cleared record. Lines count from a "PROPOMAP_NAME:" line
 // with map number 0-3 up to the next name line; flags read as 0 or 1, a variable outside
 // 0-255 and a threshold outside 16 bits are clamped, an unknown condition type reads as
 // unused.
 void ReadOperationMapFrom(TextFile& file, OperationMap& map);
+// The same from lines in memory, without a copy of any text: valid while `lines` lives.
+void ReadOperationMapFrom(TextLines& lines, OperationMapView& map);
 // The same from a file named relative to the project folder; false (the record untouched)
 // when it cannot be opened or is too large to be a map.
 bool ReadOperationMap(const std::filesystem::path& projectFolder, std::u16string_view path,

@@ -196,6 +196,51 @@ TEST(TextOpenStreamed, SameLinesAsTheWholeFileWhereverABlockEnds) {
     EXPECT_FALSE(TextOpenStreamed("/dev/zero", error));
 }
 
+// The lines viewed in memory are the reader's, with each limit; the views outlive a move.
+TEST(TextLines, SameLinesAsAReaderAndViewsThatOutliveAMove) {
+    const std::string files[] = {
+        test::Utf16File("K:[1]\nL:[2]\n\nM:[3]"),
+        test::Utf16File(std::string(5000, 'a') + "\nshort\n" + std::string(300, 'b')),
+        std::string("\xFF\xFE\x41\x0A\n\0\x0A\x01"
+                    "c\0\n\0"
+                    "a\0\x0A",
+                    15),
+        std::string("\xFF\xFE"
+                    "a\0\n\0\n\0"
+                    "b\0",
+                    10),
+        std::string("\xFF\xFE"
+                    "a\0\0\0"
+                    "b\0\n\0"
+                    "c\0\0\0",
+                    14),
+        "ab\r\ncd\n" + std::string(2000, 'x') + "\ny",
+        std::string("a\0b\n", 4),
+        "\xFF",
+        "",
+    };
+    for (const std::string& bytes : files) {
+        for (size_t limit : {size_t{0}, size_t{3}, kLineLimitDefault, kMaxLineLimit}) {
+            const auto expected = ReadAllLines(TextOpenBytes(bytes).get(), limit);
+            TextLines read(bytes);
+            std::vector<std::u16string_view> views;
+            std::u16string_view line;
+            while (read.Next(line, limit) != 0) views.push_back(line);
+            const TextLines moved = std::move(read);
+            EXPECT_EQ(std::vector<std::u16string>(views.begin(), views.end()), expected)
+                << "limit " << limit;
+        }
+    }
+    TextLines lines(test::Utf16File("a\nb\n"));
+    std::u16string_view line;
+    EXPECT_EQ(lines.Next(line, kMaxLineLimit + 1), 0u);
+    EXPECT_EQ(lines.Next(line, 10), 2u);
+    EXPECT_EQ(line, u"a\r");
+    lines.Rewind();
+    EXPECT_EQ(lines.Next(line, 10), 2u);
+    EXPECT_EQ(line, u"a\r");
+}
+
 TEST(TextReadLine, AnsiFileIsCp932) {
     TempDir dir;
     // Made by an independent tool: iconv from UTF-8 to CP932.
