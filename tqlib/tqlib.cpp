@@ -57,7 +57,7 @@ void TqLink::Fail() {
     if (transport_) transport_->Disconnect();
 }
 
-bool TqLink::Exchange(std::uint8_t type, const std::vector<std::uint8_t>& payload, int attempts,
+bool TqLink::Exchange(std::uint8_t type, std::span<const std::uint8_t> payload, int attempts,
                       std::uint8_t& replyType, std::vector<std::uint8_t>& reply) {
     if (!transport_ || payload.size() > kMaxPayload) return false;
     const std::uint8_t sequence = nextSequence_++;
@@ -188,16 +188,21 @@ void TqLink::tqWriteEnd() {
 int TqLink::tqWriteExec() {
     lastWriteUnanswered_ = false;
     if (!open_ || batchState_ != BatchState::kEnded || batchBad_ || batch_.empty()) return 0;
-    // The data goes as the image holds it now.
-    std::vector<std::uint8_t> payload;
-    payload.reserve(2 + 8 * batch_.size() + batchBytes_);
-    PutU16(payload, static_cast<std::uint16_t>(batch_.size()));
+    // The data goes as the image holds it now, in a buffer kept from batch to batch.
+    // Its size is known: it is filled in place.
+    std::vector<std::uint8_t>& payload = writePayload_;
+    payload.resize(2 + 8 * batch_.size() + batchBytes_);
+    std::uint8_t* at = payload.data();
+    StoreU16(at, static_cast<std::uint16_t>(batch_.size()));
+    at += 2;
     for (const Range& r : batch_) {
-        PutU32(payload, r.address);
-        PutU32(payload, r.length);
+        StoreU32(at, r.address);
+        StoreU32(at + 4, r.length);
+        at += 8;
     }
     for (const Range& r : batch_) {
-        PutBytes(payload, std::span<const std::uint8_t>(image_->data() + r.address, r.length));
+        if (r.length > 0) std::memcpy(at, image_->data() + r.address, r.length);
+        at += r.length;
     }
     std::uint8_t type = 0;
     std::vector<std::uint8_t> reply;
@@ -216,7 +221,10 @@ int TqLink::tqWriteExec() {
 }
 
 void TqLink::tqReadInit(int requestAddress, int tag) {
-    building_ = {};
+    // The range list keeps its room from the last request: a poll assembles one every time.
+    building_.ranges.clear();
+    building_.answerBytes = 0;
+    building_.order = 0;
     building_.tag = tag;
     building_.bad =
         AreaSlot(static_cast<std::uint32_t>(requestAddress)) < 0 || tag < 0 || tag > 255;
@@ -269,8 +277,8 @@ int TqLink::tqReadExec(int tag) {
     if (!open_ || !request || request->bad) return 0;
     std::uint8_t type = 0;
     std::vector<std::uint8_t> reply;
-    const bool answered =
-        Exchange(kPoll, {static_cast<std::uint8_t>(tag)}, options_.sendAttempts, type, reply);
+    const std::uint8_t poll[] = {static_cast<std::uint8_t>(tag)};
+    const bool answered = Exchange(kPoll, poll, options_.sendAttempts, type, reply);
     // The flash work the board finished shows here first.
     KeepFlash();
     if (!answered || type != kAnswer) {

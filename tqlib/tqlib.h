@@ -192,7 +192,7 @@ private:
         std::uint64_t order = 0;  // when it was assembled (the newest of a tag wins)
     };
     // Sends one frame and waits for its reply, sending it again after a time-out.
-    bool Exchange(std::uint8_t type, const std::vector<std::uint8_t>& payload, int attempts,
+    bool Exchange(std::uint8_t type, std::span<const std::uint8_t> payload, int attempts,
                   std::uint8_t& replyType, std::vector<std::uint8_t>& reply);
     // Counts an exchange that ended without a reply; false.
     bool Unanswered(std::uint8_t type);
@@ -219,6 +219,7 @@ private:
 
     enum class BatchState { kNone, kOpen, kEnded };
     std::vector<Range> batch_;
+    std::vector<std::uint8_t> writePayload_;
     std::size_t batchBytes_ = 0;
     BatchState batchState_ = BatchState::kNone;
     bool batchBad_ = false;

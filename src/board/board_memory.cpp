@@ -130,11 +130,16 @@ Registered RegisterRead(BoardState& board, uint32_t area, std::span<const MemRan
     StageU32(board, kReadPointer, area);
     const MemRange pointer{kReadPointer, 4};
     const MemRange block{area, static_cast<uint32_t>(r.blockSize)};
-    std::vector<MemRange> batch;
-    batch.push_back(send == ReadSend::FlashWork ? block : pointer);
-    batch.insert(batch.end(), alsoWrite.begin(), alsoWrite.end());
-    batch.push_back(send == ReadSend::FlashWork ? pointer : block);
-    StageBatch(board, batch);
+    const MemRange& first = send == ReadSend::FlashWork ? block : pointer;
+    const MemRange& last = send == ReadSend::FlashWork ? pointer : block;
+    // Staged range by range: the batch needs no list of its own.
+    link.tqWriteInit();
+    link.tqWritePush(static_cast<int>(first.address), static_cast<int>(first.length));
+    for (const MemRange& range : alsoWrite) {
+        link.tqWritePush(static_cast<int>(range.address), static_cast<int>(range.length));
+    }
+    link.tqWritePush(static_cast<int>(last.address), static_cast<int>(last.length));
+    link.tqWriteEnd();
     r.sent = send == ReadSend::Online ? ExecWrite(board) == 1 : SendBatch(board);
     return r;
 }
@@ -347,21 +352,27 @@ int PollStatus(BoardState& board, ReadResult* result) {
                                       {kControllerStatus, kControllerStatusSize}});
     if (result) *result = r;
     if (r != ReadResult::Answered) return 0;
+    const std::span<const uint8_t> m = Image(board);
+    auto word = [m](uint32_t address) {
+        return static_cast<uint16_t>(m[address] | (m[address + 1] << 8));
+    };
+    // Each value stands on its own: its readers need no order among them, so no fence each.
     for (int k = 0; k < 64; ++k) {
-        board.liveValues[k].store(static_cast<int16_t>(ImageU16(board, VariableAddress(k))));
+        board.liveValues[k].store(static_cast<int16_t>(word(VariableAddress(k))),
+                                  std::memory_order_relaxed);
     }
     BoardStatus s;
-    s.controllerType = ImageU16(board, kControllerType);
-    s.digitalInputs = ImageU16(board, kDigitalInputs);
-    s.vibration = ImageU16(board, kVibration);
-    s.rx = ImageU16(board, kStickRx);
-    s.ry = ImageU16(board, kStickRy);
-    s.lx = ImageU16(board, kStickLx);
-    s.ly = ImageU16(board, kStickLy);
-    for (int k = 0; k < 4; ++k) s.mapMode[k] = ImageU16(board, kMapMode + 2 * k);
-    s.voltage = static_cast<int16_t>(ImageU16(board, kSupplyVoltage));
+    s.controllerType = word(kControllerType);
+    s.digitalInputs = word(kDigitalInputs);
+    s.vibration = word(kVibration);
+    s.rx = word(kStickRx);
+    s.ry = word(kStickRy);
+    s.lx = word(kStickLx);
+    s.ly = word(kStickLy);
+    for (int k = 0; k < 4; ++k) s.mapMode[k] = word(kMapMode + 2 * k);
+    s.voltage = static_cast<int16_t>(word(kSupplyVoltage));
     board.status.Set(s);
-    return static_cast<int16_t>(ImageU16(board, kMotionStatus));
+    return static_cast<int16_t>(word(kMotionStatus));
 }
 
 int PrepareFlash(BoardState& board) {
