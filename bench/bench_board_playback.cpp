@@ -3,7 +3,7 @@
 //   axis (the most that fits the board's buffer), a jump and a break every tenth pose,
 //   against copying the encoded bytes, and (for the long motions, where reading the poses
 //   outweighs writing the bytes) against gathering each pose's time and values into a buffer
-//   of the encoded size;
+//   of the encoded size (and, shown beside it, reading each node's first cache line alone);
 // - the connection thread's cycles through a real online session on the embedded virtual
 //   board, idle and sending a live pose, against the documented pauses of the same cycles
 //   (the time the thread spent sleeping in them): the rest is the code's own work.
@@ -113,6 +113,21 @@ BENCHMARK(BM_GatherFloor)
     ->Args({10000, 1})
     ->Args({100000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Not a floor of any row: what reading each node's first cache line once (its time, links and
+// first values) costs, to show how that alone grows from 1,000 to 100,000 poses.
+void BM_ReadNodes(benchmark::State& state) {
+    const PoseChain& chain = Chain(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (const auto& node : chain) {
+            const Pose& pose = node->pose;
+            sum += pose.time + pose.nextPose + pose.breakPose + pose.values[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadNodes)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 #define ENCODE_SIZES        \
     Args({1000, 64})        \

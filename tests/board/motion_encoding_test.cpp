@@ -226,6 +226,10 @@ TEST(EncodeMotion, AMixedMotionKeepsItsExactBytes) {
     } cases[] = {
         {64, 100, 11888975188536458291ull},
         {21, 100, 8860249339856060480ull},
+        // Blocks of 10, 8 and 6 value bytes take the copy's shorter moves.
+        {5, 75, 13281602446724580163ull},
+        {4, 100, 4213023911758421439ull},
+        {3, 100, 8064645423305219426ull},
         {1, 150, 13733141859382833179ull},
         {0, 50, 1827524983804131949ull},
     };
