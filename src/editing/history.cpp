@@ -170,47 +170,53 @@ void ResendCurrentPose(EditingContext& program) {
     StoreCurrentPose(program, GetCurrentPose(program), kUndoSendTime);
 }
 
-// The entry's links and times go back into the motion; `replaced`, when given, gets the
-// motion's as they were in the same pass (the replay's own record). Then the entry's current
-// pose is selected.
-void Restore(EditingContext& program, const HistoryEntry& e,
-             std::vector<LinkTriple>* replaced = nullptr) {
-    ExchangeLinks(program, e.links.links, replaced);
-    SelectPose(program, e.links.currentIndex, SelectHow::Number, SendMode::NoSend);
-}
-
-// The pose of a pose change comes back with the links and time the entry holds for it.
-void PutPoseBack(Motion& motion, const HistoryEntry& e) {
-    PoseNode* node = motion.node(e.index);
-    if (!node || e.poses.empty()) return;
-    node->pose = e.poses.front();
-    if (static_cast<size_t>(e.index) < e.links.links.size()) {
-        const LinkTriple& links = e.links.links[static_cast<size_t>(e.index)];
-        node->pose.nextPose = links.nextPose;
-        node->pose.breakPose = links.breakPose;
-        node->pose.time = links.time;
-    }
+// The entry's last use: its links move into the snapshot instead of being copied.
+void Restore(EditingContext& program, HistoryEntry& e) {
+    LinkSnapshot snapshot;
+    snapshot.links = std::move(e.links.links);
+    snapshot.currentIndex = e.links.currentIndex;
+    ApplyLinkSnapshot(program, snapshot, e.links.currentIndex);
 }
 
 }  // namespace
 
+// Undo and redo of pose and link changes: one pass over the motion writes the entry's links
+// back and takes the motion's for the replay's own record, in the entry's list, whose last
+// use this is.
 struct UndoReplay {
-    // A pose change replayed: one pass over the motion copies its links for the replay's record
-    // and writes the entry's back; then the pose itself, and the entry's current pose is sent.
-    static void PoseChange(EditingContext& program, const HistoryEntry& e, HistoryMode mode) {
+    static void PoseChange(EditingContext& program, HistoryEntry& e, HistoryMode mode) {
         Motion& motion = program.editing.motion;
         UndoRecorder record(program, mode, HistoryKind::PoseChanged, e.index, 0,
                             CopyPoses(motion, e.index, 1), true);
-        ExchangeLinks(program, e.links.links, record.linksToFill());
-        PutPoseBack(motion, e);
+        const bool covered = static_cast<size_t>(e.index) < e.links.links.size();
+        ExchangeLinks(program, e.links.links);
+        if (std::vector<LinkTriple>* links = record.linksToFill()) {
+            *links = std::move(e.links.links);
+        }
+        // The pose comes back with the links and time the entry held for it.
+        PoseNode* node = motion.node(e.index);
+        if (node && !e.poses.empty()) {
+            const Pose& p = node->pose;
+            const LinkTriple kept{p.nextPose, p.breakPose, p.time};
+            node->pose = e.poses.front();
+            if (covered) {
+                node->pose.nextPose = kept.nextPose;
+                node->pose.breakPose = kept.breakPose;
+                node->pose.time = kept.time;
+            }
+        }
         SelectPose(program, e.links.currentIndex, SelectHow::Number, SendMode::NoSend);
         ResendCurrentPose(program);
         record.Commit();
     }
 
-    static void LinkChange(EditingContext& program, const HistoryEntry& e, HistoryMode mode) {
+    static void LinkChange(EditingContext& program, HistoryEntry& e, HistoryMode mode) {
         UndoRecorder record(program, mode, HistoryKind::LinksChanged, 0, 0, {}, true);
-        Restore(program, e, record.linksToFill());
+        ExchangeLinks(program, e.links.links);
+        if (std::vector<LinkTriple>* links = record.linksToFill()) {
+            *links = std::move(e.links.links);
+        }
+        SelectPose(program, e.links.currentIndex, SelectHow::Number, SendMode::NoSend);
         record.Commit();
     }
 };
@@ -232,11 +238,7 @@ UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryKin
     entry_.links.whole = true;
     entry_.links.count = motion.count();
     entry_.links.currentIndex = motion.currentIndex;
-    if (linksByCaller) {
-        entry_.links.links.reserve(motion.nodes.size());
-    } else {
-        entry_.links.links = TakeLinkSnapshot(program).links;
-    }
+    if (!linksByCaller) entry_.links.links = TakeLinkSnapshot(program).links;
 }
 
 UndoRecorder::UndoRecorder(EditingContext& program, HistoryMode mode, HistoryEntry entry)

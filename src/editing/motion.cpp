@@ -32,7 +32,7 @@ int16_t Shifted(int16_t link, int by) {
 
 // A pass over a long motion asks for the node this many poses ahead: nodes lie apart on the
 // heap, and at 100,000 poses they no longer fit the caches.
-constexpr size_t kAhead = 16;
+constexpr size_t kAhead = 64;
 
 void PrefetchAhead(const PoseChain& nodes, size_t i, size_t count) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -289,6 +289,7 @@ void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMod
     // links shift (a link equal to k keeps leading to number k, the first inserted pose;
     // the inserted poses' links are final numbers already), then every link is normalised.
     const int count = motion.count();
+    if (before) before->reserve(static_cast<size_t>(count - n));
     for (int j = 0; j < count; ++j) {
         PrefetchAhead(motion.nodes, j, count);
         Pose& p = motion.nodes[j]->pose;
@@ -317,6 +318,7 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
     std::vector<LinkTriple>* before = undo.linksToFill();
     const int oldCount = motion.count();
     const int count = oldCount - m;
+    if (before) before->reserve(static_cast<size_t>(oldCount));
     // One pass before the nodes move: the record copies every pose's links, and the kept
     // poses' links are renumbered for the numbers they get. A link into the removed block
     // ends up m lower, like the links beyond it; negative results stay as they are (they
@@ -364,32 +366,47 @@ LinkSnapshot TakeLinkSnapshot(const EditingContext& program) {
     return snapshot;
 }
 
-void ExchangeLinks(EditingContext& program, const std::vector<LinkTriple>& links,
-                   std::vector<LinkTriple>* replaced) {
+void ExchangeLinks(EditingContext& program, std::vector<LinkTriple>& links) {
     const PoseChain& nodes = MotionOf(program).nodes;
-    const size_t covered = std::min(links.size(), nodes.size());
-    LinkTriple* out = nullptr;
-    if (replaced) {
-        replaced->resize(nodes.size());
-        out = replaced->data();
+    const size_t count = nodes.size();
+    const size_t covered = std::min(links.size(), count);
+    // It is kept as a record: room for every pose's links, no more.
+    if (links.size() > count) {
+        links.resize(count);
+        links.shrink_to_fit();
+    } else {
+        links.reserve(count);
+        links.resize(count);
     }
-    const size_t end = replaced ? nodes.size() : covered;
-    for (size_t i = 0; i < end; ++i) {
-        PrefetchAhead(nodes, i, end);
+    LinkTriple* triples = links.data();
+    for (size_t i = 0; i < count; ++i) {
+        PrefetchAhead(nodes, i, count);
         Pose& p = nodes[i]->pose;
         const LinkTriple now{p.nextPose, p.breakPose, p.time};
-        if (out) out[i] = now;
-        if (i < covered && !(now == links[i])) {
-            p.nextPose = links[i].nextPose;
-            p.breakPose = links[i].breakPose;
-            p.time = links[i].time;
+        if (i < covered) {
+            const LinkTriple back = triples[i];
+            if (!(back == now)) {
+                p.nextPose = back.nextPose;
+                p.breakPose = back.breakPose;
+                p.time = back.time;
+            }
         }
+        triples[i] = now;
     }
 }
 
 void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,
                        std::optional<int> selectIndex) {
-    ExchangeLinks(program, snapshot.links, nullptr);
+    const PoseChain& nodes = MotionOf(program).nodes;
+    const size_t covered = std::min(snapshot.links.size(), nodes.size());
+    for (size_t i = 0; i < covered; ++i) {
+        PrefetchAhead(nodes, i, covered);
+        Pose& p = nodes[i]->pose;
+        const LinkTriple& back = snapshot.links[i];
+        Store(p.breakPose, back.breakPose);
+        Store(p.nextPose, back.nextPose);
+        Store(p.time, back.time);
+    }
     if (selectIndex) SelectPose(program, *selectIndex, SelectHow::Number, SendMode::NoSend);
 }
 

@@ -130,10 +130,9 @@ void ClearPoseSelection(EditingContext& program);
 
 LinkSnapshot TakeLinkSnapshot(const EditingContext& program);
 // Writes `links` back as the links and times of as many poses as both it and the motion
-// hold; `replaced`, when given, first gets every pose's links and times as they were, in the
-// same pass.
-void ExchangeLinks(EditingContext& program, const std::vector<LinkTriple>& links,
-                   std::vector<LinkTriple>* replaced);
+// hold, and leaves in `links` every pose's links and times as they were: one pass, and the
+// list is reused for what it gets back.
+void ExchangeLinks(EditingContext& program, std::vector<LinkTriple>& links);
 // Writes back the links and times of as many poses as both the snapshot and the motion
 // hold; then, when `selectIndex` is given, selects that pose without queueing it.
 void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,

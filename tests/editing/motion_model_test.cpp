@@ -364,6 +364,25 @@ TEST_F(Model, SnapshotRestoresLinksAndTimesForThePosesItCovers) {
     EXPECT_FALSE(program.editing.outbox.pending()) << "re-selecting does not send";
 }
 
+// Shorter, as long as, and longer than the motion: what both hold is written back, and the
+// list comes back holding every pose's links and times as they were, no more.
+TEST_F(Model, ExchangeLinksWritesWhatBothHoldAndGivesBackEveryPose) {
+    const std::vector<LinkTriple> given{{2, -1, 7}, {-1, 0, 8}, {0, 1, 9}, {1, 1, 6}};
+    for (size_t size = 1; size <= given.size(); ++size) {
+        SCOPED_TRACE(size);
+        Build({{10, 1, -1, 0}, {20, 2, 0, 1}, {30, -1, 1, 2}});
+        std::vector<LinkTriple> links(given.begin(), given.begin() + size);
+        ExchangeLinks(program, links);
+        EXPECT_EQ(links, (std::vector<LinkTriple>{{1, -1, 10}, {2, 0, 20}, {-1, 1, 30}}));
+        EXPECT_EQ(links.capacity(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const Pose& p = motion().nodes[i]->pose;
+            const LinkTriple expected = i < size ? given[i] : links[i];
+            EXPECT_EQ((LinkTriple{p.nextPose, p.breakPose, p.time}), expected) << i;
+        }
+    }
+}
+
 // A loaded file may hold links anywhere in 16 bits; nothing may read outside the motion.
 TEST_F(Model, LinksOutsideTheMotionAreSafeEverywhere) {
     Build({{10, 32767, -32768, 0}, {20, 500, 300, 1}, {30, -9, 2, 2}}, 0);
