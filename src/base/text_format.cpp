@@ -165,16 +165,19 @@ size_t FindUnit(std::u16string_view text, char16_t c, size_t from) {
     const size_t n = text.size();
     if (from >= n) return std::u16string_view::npos;
     size_t k = from;
-    // A word of four units holds `c` exactly when the word XOR four copies of it has a zero
-    // unit, which the borrow test below tells without false alarms.
-    constexpr uint64_t kOnes = 0x0001000100010001ull;
-    constexpr uint64_t kHighs = 0x8000800080008000ull;
-    const uint64_t copies = kOnes * c;
-    for (; k + 4 <= n; k += 4) {
-        uint64_t word;
-        std::memcpy(&word, units + k, sizeof word);
-        const uint64_t x = word ^ copies;
-        if (((x - kOnes) & ~x & kHighs) != 0) break;
+    // Eight units at a time: one compare of a 16-byte vector tells whether any of them is `c`;
+    // the units of the first such vector are then looked at one by one.
+    using Units8 = uint16_t __attribute__((vector_size(16)));
+    const auto u = static_cast<uint16_t>(c);
+    const Units8 copies = {u, u, u, u, u, u, u, u};
+    for (; k + 8 <= n; k += 8) {
+        Units8 block;
+        std::memcpy(&block, units + k, sizeof block);
+        const auto hits = block == copies;
+        uint64_t words[2];
+        static_assert(sizeof hits == sizeof words);
+        std::memcpy(words, &hits, sizeof words);
+        if ((words[0] | words[1]) != 0) break;
     }
     for (; k < n; ++k) {
         if (units[k] == c) return k;
@@ -300,28 +303,28 @@ TextLines::TextLines(std::string_view d) {
                                              (static_cast<unsigned char>(d[3 + 2 * k]) << 8));
         }
     }
-    // One pass finds the line ends and each line's first NUL, four units at a time past
-    // the words that hold neither.
-    constexpr uint64_t kOnes = 0x0001000100010001ull;
-    constexpr uint64_t kHighs = 0x8000800080008000ull;
-    constexpr uint64_t kLineFeeds = kOnes * u'\n';
+    // One pass finds the line ends and each line's first NUL, eight units at a time past
+    // the blocks that hold neither.
+    using Units8 = uint16_t __attribute__((vector_size(16)));
+    const Units8 lineFeeds = {u'\n', u'\n', u'\n', u'\n', u'\n', u'\n', u'\n', u'\n'};
+    const Units8 zeros = {};
     const char16_t* units = text_.data();
     size_t start = 0;
     size_t nul = std::u16string_view::npos;
-    size_t k = 0;
-    while (k < n) {
-        if (k + 4 <= n) {
-            uint64_t word;
-            std::memcpy(&word, units + k, sizeof word);
-            const uint64_t lf = word ^ kLineFeeds;
-            if ((((lf - kOnes) & ~lf) | ((word - kOnes) & ~word)) & kHighs) {
-                // One of the four is a line end or a NUL: look at each.
-            } else {
-                k += 4;
+    for (size_t k = 0; k < n;) {
+        if (k + 8 <= n) {
+            Units8 block;
+            std::memcpy(&block, units + k, sizeof block);
+            const auto hits = (block == lineFeeds) | (block == zeros);
+            uint64_t words[2];
+            static_assert(sizeof hits == sizeof words);
+            std::memcpy(words, &hits, sizeof words);
+            if ((words[0] | words[1]) == 0) {
+                k += 8;
                 continue;
             }
         }
-        const size_t stop = std::min(k + 4, n);
+        const size_t stop = std::min(k + 8, n);
         for (; k < stop; ++k) {
             if (units[k] == u'\n') {
                 add(start, k - start, nul == std::u16string_view::npos ? k - start : nul - start);

@@ -178,6 +178,10 @@ uint32_t RomImage::WriteLength() const {
 }
 
 std::vector<uint8_t> RobotNameBytes(std::u16string_view name) {
+    // Each character converts on its own, so a name that fits converts whole, with one
+    // converter instead of one for each character.
+    const std::string whole = ToAnsi(name);
+    if (whole.size() <= kRomNameBytes) return std::vector<uint8_t>(whole.begin(), whole.end());
     std::vector<uint8_t> bytes;
     for (size_t k = 0; k < name.size();) {
         // A surrogate pair is one character (which CP932 cannot hold).

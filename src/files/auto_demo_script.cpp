@@ -78,6 +78,17 @@ void ReadAutoDemoScriptFrom(TextLines& lines, AutoDemoScript& script) {
 
 std::optional<std::string> ReadScriptFileBytes(const std::filesystem::path& projectFolder,
                                                std::u16string_view path) {
+    // A file that opens as the path is written is the one the look-up would find: that looks
+    // at the file first and walks the folders by case only when it is not there. A path with
+    // ".." is left to it, which takes those parts one by one.
+    const std::filesystem::path written = PathFromText(path);
+    if (!written.empty() && path.find(u"..") == std::u16string_view::npos) {
+        const std::filesystem::path joined =
+            (written.is_absolute() ? written : projectFolder / written).lexically_normal();
+        if (std::optional<std::string> bytes = fileio::ReadFileBytes(joined, kScriptFileLimit)) {
+            return bytes;
+        }
+    }
     const std::filesystem::path file = ResolveStoredPath(projectFolder, path);
     if (file.empty()) return std::nullopt;
     // One open: only a regular file within the limit.

@@ -1,6 +1,7 @@
 #include "files/operation_map.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/paths.h"
 #include "base/text.h"
@@ -68,6 +69,12 @@ struct KeyPlaces {
     size_t analog = npos;
 };
 
+// Whether `text` starts with `key`: compared as bytes, which beats a loop over characters.
+bool StartsWith(std::u16string_view text, std::u16string_view key) {
+    return text.size() >= key.size() &&
+           std::memcmp(text.data(), key.data(), key.size() * sizeof(char16_t)) == 0;
+}
+
 KeyPlaces FindKeys(std::u16string_view line) {
     KeyPlaces places;
     constexpr size_t before = kKeyPrefix.size() - 1;  // characters before the underscore
@@ -76,10 +83,10 @@ KeyPlaces FindKeys(std::u16string_view line) {
          mark = FindUnit(line, u'_', mark + 1)) {
         const size_t at = mark - before;
         const std::u16string_view rest = line.substr(at);
-        if (rest.size() <= kKeyPrefix.size() || !rest.starts_with(kKeyPrefix)) continue;
+        if (rest.size() <= kKeyPrefix.size() || !StartsWith(rest, kKeyPrefix)) continue;
         // The keys differ in the character after the prefix.
         auto take = [&](size_t& place, std::u16string_view key) {
-            if (place == npos && rest.starts_with(key)) place = at;
+            if (place == npos && StartsWith(rest, key)) place = at;
         };
         switch (rest[kKeyPrefix.size()]) {
             case u'N':
