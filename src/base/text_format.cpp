@@ -165,8 +165,12 @@ size_t FindUnit(std::u16string_view text, char16_t c, size_t from) {
     const size_t n = text.size();
     if (from >= n) return std::u16string_view::npos;
     size_t k = from;
-    // Eight units at a time: one compare of a 16-byte vector tells whether any of them is `c`;
-    // the units of the first such vector are then looked at one by one.
+    // Fields and keys mostly lie a few units on: the first eight are looked at one by one.
+    for (const size_t near = std::min(n, from + 8); k < near; ++k) {
+        if (units[k] == c) return k;
+    }
+    // Then eight units at a time: one compare of a 16-byte vector tells whether any of them is
+    // `c`; the units of the first such vector are then looked at one by one.
     using Units8 = uint16_t __attribute__((vector_size(16)));
     const auto u = static_cast<uint16_t>(c);
     const Units8 copies = {u, u, u, u, u, u, u, u};

@@ -22,45 +22,6 @@ constexpr std::u16string_view kKeyPrefix = u"PROPOMAP_";
 
 constexpr size_t npos = std::u16string_view::npos;
 
-// The first `c` at or after `from`, or npos. A map line's fields lie a few characters apart,
-// where a plain loop beats a search made for long lines.
-size_t Seek(std::u16string_view line, char16_t c, size_t from) {
-    for (; from < line.size(); ++from) {
-        if (line[from] == c) return from;
-    }
-    return npos;
-}
-
-// The first two `c` in a row at or after `from`, or npos.
-size_t SeekPair(std::u16string_view line, char16_t c, size_t from) {
-    for (; from + 1 < line.size(); ++from) {
-        if (line[from] == c && line[from + 1] == c) return from;
-    }
-    return npos;
-}
-
-// As TakeFieldView: the plain field "[...]" at or after pos, and the position after it.
-size_t Field(std::u16string_view line, size_t pos, std::u16string_view& out) {
-    out = {};
-    const size_t open = Seek(line, u'[', pos);
-    if (open == npos) return npos;
-    const size_t close = Seek(line, u']', open + 1);
-    if (close == npos) return npos;
-    out = line.substr(open + 1, close - open - 1);
-    return close + 1;
-}
-
-// As TakeTextFieldView: the text field "[[...]]" at or after pos.
-size_t TextField(std::u16string_view line, size_t pos, std::u16string_view& out) {
-    out = {};
-    const size_t open = SeekPair(line, u'[', pos);
-    if (open == npos) return npos;
-    const size_t close = SeekPair(line, u']', open + 2);
-    if (close == npos) return npos;
-    out = line.substr(open + 2, close - open - 2);
-    return close + 2;
-}
-
 // Where each key first stands in a line (npos: nowhere), as FindKey would find it.
 struct KeyPlaces {
     size_t name = npos;
@@ -113,7 +74,7 @@ uint8_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
 // Takes the next field as a number; the position after it.
 size_t TakeNumber(std::u16string_view line, size_t pos, int32_t& value) {
     std::u16string_view field;
-    pos = Field(line, pos, field);
+    pos = TakeFieldView(line, pos, field);
     value = ParseInt(field);
     return pos;
 }
@@ -126,7 +87,7 @@ void ReadRow(std::u16string_view line, size_t pos, BasicControllerMap<Text>& map
     pos = TakeNumber(line, pos, accept);
     pos = TakeNumber(line, pos, interrupt);
     std::u16string_view motion;
-    TextField(line, pos, motion);
+    TakeTextFieldView(line, pos, motion);
     BasicMapRow<Text>& target = map.rows[static_cast<size_t>(row)];
     target.accept = Flag(accept);
     target.interrupt = Flag(interrupt);
@@ -155,12 +116,12 @@ void ReadMapLine(std::u16string_view line, int& current, BasicOperationMap<Text>
     const KeyPlaces keys = FindKeys(line);
     if (size_t at = keys.name; at != npos) {
         std::u16string_view field;
-        size_t pos = Field(line, at, field);
+        size_t pos = TakeFieldView(line, at, field);
         const int32_t number = ParseInt(field);
         if (number < 0) return;
         current = number;
         if (current < kMapCount) {
-            TextField(line, pos, field);
+            TakeTextFieldView(line, pos, field);
             map.maps[static_cast<size_t>(current)].name = field.substr(0, kMapNameLimit);
         }
     }
