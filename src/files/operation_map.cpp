@@ -39,7 +39,7 @@ bool StartsWith(std::u16string_view text, std::u16string_view key) {
 KeyPlaces FindKeys(std::u16string_view line) {
     KeyPlaces places;
     constexpr size_t before = kKeyPrefix.size() - 1;  // characters before the underscore
-    // The whole line is searched: four characters at a time.
+    // The whole line is searched for the prefix's underscore, eight characters at a time.
     for (size_t mark = FindUnit(line, u'_', before); mark != npos;
          mark = FindUnit(line, u'_', mark + 1)) {
         const size_t at = mark - before;
