@@ -32,7 +32,9 @@ struct Pose {
 };
 
 // Where the motion area last drew a row and what it drew there (document coordinates).
-// Only the motion area reads or writes it.
+// Only the motion area reads or writes it. The fields are ordered to need no padding: a
+// node of 232 bytes takes 240 on the heap, and scans over the nodes of a long motion run
+// markedly slower at a stride of 256.
 struct RowLayoutCache {
     int32_t top = 0;
     int32_t signalX = 0;
@@ -45,10 +47,10 @@ struct RowLayoutCache {
     int32_t breakX = 0;
     int32_t breakSpinX = 0;
     int32_t knobX = 0;
+    uint32_t drawnSelected = 0;
     uint16_t drawnTime = 0;
     int16_t drawnNext = 0;
     int16_t drawnBreak = 0;
-    uint32_t drawnSelected = 0;
     bool needsRepaint = true;
 };
 
