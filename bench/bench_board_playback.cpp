@@ -45,15 +45,16 @@ PoseChain MakeChain(int poses) {
             pose.nextPose = static_cast<int16_t>(i - 9);
             pose.breakPose = static_cast<int16_t>(i + 1 < poses ? i + 1 : -1);
         }
-        chain.push_back(MakeNode(pose));
+        chain.push_back(pose);
     }
     return chain;
 }
 
-const PoseChain& Chain(int poses) {
-    static std::map<int, PoseChain> chains;
-    auto [it, added] = chains.try_emplace(poses);
-    if (added) it->second = MakeChain(poses);
+// A motion as the editor holds it, built once per length.
+const pelvano::Motion& MotionOf(int poses) {
+    static std::map<int, pelvano::Motion> motions;
+    auto [it, added] = motions.try_emplace(poses);
+    if (added) it->second.ReplaceNodes(MakeChain(poses));
     return it->second;
 }
 
@@ -61,7 +62,7 @@ void BM_CopyEncodedBytes(benchmark::State& state) {
     const auto poses = static_cast<int>(state.range(0));
     const auto axes = static_cast<int>(state.range(1));
     const std::vector<uint8_t> source =
-        EncodeMotion(board::kMotionBuffer, Chain(poses), axes, 100).bytes;
+        EncodeMotion(board::kMotionBuffer, MotionOf(poses), axes, 100).bytes;
     if (source.empty()) state.SkipWithError("the motion does not fit");
     for (auto _ : state) {
         std::vector<uint8_t> target(source.begin(), source.end());
@@ -76,7 +77,7 @@ void BM_EncodeMotion(benchmark::State& state) {
     const auto axes = static_cast<int>(state.range(1));
     size_t size = 0;
     for (auto _ : state) {
-        EncodedMotion e = EncodeMotion(board::kMotionBuffer, Chain(poses), axes, 100);
+        EncodedMotion e = EncodeMotion(board::kMotionBuffer, MotionOf(poses), axes, 100);
         size = e.bytes.size();
         benchmark::DoNotOptimize(e.bytes.data());
     }
@@ -89,9 +90,10 @@ void BM_EncodeMotion(benchmark::State& state) {
 void BM_GatherFloor(benchmark::State& state) {
     const auto poses = static_cast<int>(state.range(0));
     const auto axes = static_cast<size_t>(state.range(1));
-    const PoseChain& chain = Chain(poses);
+    const Motion& motion = MotionOf(poses);
+    const PoseNodes& chain = motion.nodes();
     const size_t size =
-        EncodeMotion(board::kMotionBuffer, chain, static_cast<int>(axes), 100).bytes.size();
+        EncodeMotion(board::kMotionBuffer, motion, static_cast<int>(axes), 100).bytes.size();
     if (size < chain.size() * (1 + 2 * axes)) {
         state.SkipWithError("the motion does not fit");
         return;
@@ -100,8 +102,8 @@ void BM_GatherFloor(benchmark::State& state) {
         std::vector<uint8_t> target(size);
         uint8_t* at = target.data();
         for (const auto& node : chain) {
-            *at++ = static_cast<uint8_t>(node->pose.time);
-            std::memcpy(at, node->pose.values.data(), 2 * axes);
+            *at++ = static_cast<uint8_t>(node->pose().time);
+            std::memcpy(at, node->pose().values.data(), 2 * axes);
             at += 2 * axes;
         }
         benchmark::DoNotOptimize(target.data());
@@ -117,11 +119,11 @@ BENCHMARK(BM_GatherFloor)
 // Not a floor of any row: what reading each node's first cache line once (its time, links and
 // first values) costs, to show how that alone grows from 1,000 to 100,000 poses.
 void BM_ReadNodes(benchmark::State& state) {
-    const PoseChain& chain = Chain(static_cast<int>(state.range(0)));
+    const PoseNodes& chain = MotionOf(static_cast<int>(state.range(0))).nodes();
     for (auto _ : state) {
         unsigned sum = 0;
         for (const auto& node : chain) {
-            const Pose& pose = node->pose;
+            const Pose& pose = node->pose();
             sum += pose.time + pose.nextPose + pose.breakPose + pose.values[0];
         }
         benchmark::DoNotOptimize(sum);

@@ -118,13 +118,13 @@ struct Project {
         for (int m = 0; m < motions; ++m) {
             PoseChain poses;
             for (int i = 0; i < kPosesPerMotion; ++i) {
-                auto node = std::make_unique<PoseNode>();
-                node->pose.time = 10;
+                Pose pose;
+                pose.time = 10;
                 for (int a = 0; a < axes; ++a) {
-                    node->pose.values[a] = static_cast<int16_t>((m * 37 + i * 11 + a) % 2000);
+                    pose.values[a] = static_cast<int16_t>((m * 37 + i * 11 + a) % 2000);
                 }
-                node->pose.nextPose = static_cast<int16_t>(i + 1 < kPosesPerMotion ? i + 1 : -1);
-                poses.push_back(std::move(node));
+                pose.nextPose = static_cast<int16_t>(i + 1 < kPosesPerMotion ? i + 1 : -1);
+                poses.push_back(pose);
             }
             WriteMotionFile(program, ResolveStoredPath(folder, Motion(m)), poses);
         }

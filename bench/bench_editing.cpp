@@ -50,7 +50,7 @@ struct Editor {
             // Links name at most pose 32,767.
             pose.nextPose = static_cast<int16_t>(i + 1 < poses && i + 1 <= INT16_MAX ? i + 1 : -1);
             pose.breakPose = static_cast<int16_t>(i % 50 == 0 ? std::min(poses - 1, 30000) : -1);
-            chain.push_back(MakeNode(pose));
+            chain.push_back(pose);
         }
         InstallMotion(program, std::move(chain));
         SelectPose(program, poses / 2, SelectHow::Number, SendMode::NoSend);

@@ -43,7 +43,7 @@ public:
 struct Setup {
     SilentHost host;
     std::unique_ptr<Program> program;
-    PoseChain poses;
+    Motion motion;      // as the editor holds it
     std::string bytes;  // the file
     std::filesystem::path folder;
     std::filesystem::path file;
@@ -58,6 +58,7 @@ struct Setup {
             slider.upperLimit = INT16_MAX;
         }
         program->rom.voiceVariable = 64;
+        PoseChain poses;
         for (int i = 0; i < n; ++i) {
             Pose pose;
             pose.time = static_cast<uint16_t>(1 + i % 239);
@@ -66,11 +67,12 @@ struct Setup {
             }
             pose.nextPose = static_cast<int16_t>(i + 1 < n && i + 1 <= INT16_MAX ? i + 1 : -1);
             pose.breakPose = static_cast<int16_t>(i % 100 == 0 ? std::min(n - 1, 30000) : -1);
-            poses.push_back(MakeNode(pose));
+            poses.push_back(pose);
         }
-        bytes = MotionFileBytes(*program, poses);
+        motion.ReplaceNodes(std::move(poses));
+        bytes = MotionFileBytes(*program, motion);
         file = folder / "motion.txt";
-        WriteMotionFile(*program, file, poses);
+        WriteMotionFile(*program, file, motion);
     }
     ~Setup() {
         std::error_code ec;
@@ -87,9 +89,9 @@ Setup& Shared(int n) {
 
 // The least formatting of this motion's text: straight into one byte buffer of UTF-16LE,
 // CR LF line ends, every slider in use and no voice names (as in this setup).
-void FormatFloor(const PoseChain& poses, std::string& out) {
+void FormatFloor(const Motion& motion, std::string& out) {
     // Every line is at most this many units: a time, 64 values, two links and the ends.
-    out.resize(2 + (poses.size() + 2) * (8 + 7 * AXIS_COUNT + 32) * 2);
+    out.resize(2 + (static_cast<size_t>(motion.count()) + 2) * (8 + 7 * AXIS_COUNT + 32) * 2);
     char* at = out.data();
     auto put = [&at](char c) {
         at[0] = c;
@@ -116,8 +118,8 @@ void FormatFloor(const PoseChain& poses, std::string& out) {
     *at++ = '\xFF';
     *at++ = '\xFE';
     text("_MOTION_FORMAT:[ POSEDEF_WORD_N ]\r\n_ENABLE_AXIS:[64]\r\n");
-    for (const auto& node : poses) {
-        const Pose& pose = node->pose;
+    for (const auto& node : motion.nodes()) {
+        const Pose& pose = node->pose();
         text("_POSE:[");
         number(pose.time);
         text("]-[");
@@ -190,7 +192,7 @@ void BM_LoadMotionFile(benchmark::State& state) {
 void BM_SaveFloor(benchmark::State& state) {
     Setup& s = Shared(static_cast<int>(state.range(0)));
     std::string bytes;
-    FormatFloor(s.poses, bytes);
+    FormatFloor(s.motion, bytes);
     if (bytes != s.bytes) {
         state.SkipWithError("the floor's formatting differs from the file");
         return;
@@ -199,7 +201,7 @@ void BM_SaveFloor(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh buffer each time, as a save has to fill new memory.
         std::string fresh;
-        FormatFloor(s.poses, fresh);
+        FormatFloor(s.motion, fresh);
         bytes.swap(fresh);
         if (!WriteOnce(target, bytes)) state.SkipWithError("write failed");
     }
@@ -210,7 +212,7 @@ void BM_SaveMotionFile(benchmark::State& state) {
     Setup& s = Shared(static_cast<int>(state.range(0)));
     const std::filesystem::path target = s.folder / "saved.txt";
     for (auto _ : state) {
-        if (!WriteMotionFile(*s.program, target, s.poses)) state.SkipWithError("save failed");
+        if (!WriteMotionFile(*s.program, target, s.motion)) state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
 }
@@ -221,7 +223,7 @@ void BM_FormatFloor(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh buffer each time, as MotionFileBytes has to fill new memory.
         std::string fresh;
-        FormatFloor(s.poses, fresh);
+        FormatFloor(s.motion, fresh);
         benchmark::DoNotOptimize(fresh.data());
         bytes.swap(fresh);
     }
@@ -231,7 +233,7 @@ void BM_FormatFloor(benchmark::State& state) {
 void BM_MotionFileBytes(benchmark::State& state) {
     Setup& s = Shared(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::string bytes = MotionFileBytes(*s.program, s.poses);
+        std::string bytes = MotionFileBytes(*s.program, s.motion);
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -45,7 +45,7 @@ struct Editor : HumanoidProgram {
             const bool linkable = i + 1 < poses && i + 1 <= INT16_MAX;
             pose.nextPose = static_cast<int16_t>(linkable ? i + 1 : -1);
             pose.breakPose = static_cast<int16_t>(i % 25 == 0 ? 0 : -1);
-            chain.push_back(MakeNode(pose));
+            chain.push_back(pose);
         }
         InstallMotion(program, std::move(chain));
         ClearHistory(program);
@@ -89,10 +89,11 @@ void BM_MotionArea_FullRepaint(benchmark::State& state) {
 void BM_MotionArea_OneRow(benchmark::State& state) {
     Editor* editor = EditorFor(state);
     if (!editor) return;
-    Pose& pose = editor->program.editing.motion.nodes[editor->poses / 2 + 3]->pose;
+    Motion& motion = editor->program.editing.motion;
+    const int row = editor->poses / 2 + 3;
     bool flip = false;
     RunFrames(state, [&] {
-        pose.time = flip ? 100 : 200;
+        motion.SetTime(row, flip ? 100 : 200);
         flip = !flip;
         editor->area->repaint(editor->area->clientRect());
     });

@@ -11,6 +11,7 @@
 
 #include "board/memory_map.h"
 #include "board/motion_encoding.h"
+#include "editing/motion.h"
 #include "vboard/memory_map.h"
 #include "vboard/motion_player.h"
 
@@ -42,7 +43,7 @@ void CheckEncoding(const PoseChain& chain, const EncodedMotion& e, int axes, int
     Check(b.size() <= board::kMotionEncodingLimit);
     Check(e.entryOffsets.size() == count);
     for (size_t i = 0; i < count; ++i) {
-        const Pose& pose = chain[i]->pose;
+        const Pose& pose = chain[i];
         size_t at = e.entryOffsets[i];
         Check(at + 4 <= b.size());
         Check(b[at] == MotionTimeByte(pose.time, percent) && b[at] >= 1 && b[at] <= 239);
@@ -108,10 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pose.values[a] = static_cast<int16_t>(i * 31 + a * r[0]);
         pose.nextPose = Link(Get16(r + 2), count);
         pose.breakPose = Link(Get16(r + 4), count);
-        chain.push_back(MakeNode(pose));
+        chain.push_back(pose);
     }
 
     const EncodedMotion e = EncodeMotion(board::kMotionBuffer, chain, axes, percent);
+    // The editor's motion keeps the same poses otherwise, and must encode them the same.
+    Motion motion;
+    motion.ReplaceNodes(chain);
+    const EncodedMotion fromMotion = EncodeMotion(board::kMotionBuffer, motion, axes, percent);
+    Check(fromMotion.result == e.result && fromMotion.bytes == e.bytes &&
+          fromMotion.entryOffsets == e.entryOffsets && fromMotion.fromPose == e.fromPose &&
+          fromMotion.toPose == e.toPose && fromMotion.bytesNeeded == e.bytesNeeded);
     const int heldAxes = std::min(axes, 64);
     switch (e.result) {
         case EncodeResult::Encoded:

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!poses) return 0;
     std::vector<PoseLinks> links;
     for (const auto& node : *poses) {
-        const Pose& pose = node->pose;
+        const Pose& pose = node;
         links.push_back({pose.nextPose, pose.breakPose});
         for (int axis = 0; axis < AXIS_COUNT; ++axis) {
             const SliderDef& slider = program->sliders.defs[axis];
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (values of sliders disabled now are stored with "0X" and read as they stand).
     if (!voice) {
         for (size_t i = 0; i < poses->size(); ++i) {
-            if (!((*back)[i]->pose == (*poses)[i]->pose)) __builtin_trap();
+            if (!((*back)[i] == (*poses)[i])) __builtin_trap();
         }
     }
     return 0;

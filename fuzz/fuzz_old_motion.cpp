@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (converted.size() != builtIn.size()) __builtin_trap();
     for (const auto& node : converted) {
         for (int axis = kOldMotionAxisCount; axis < AXIS_COUNT; ++axis) {
-            if (node->pose.values[axis] != 0) __builtin_trap();
+            if (node.values[axis] != 0) __builtin_trap();
         }
     }
     return 0;

@@ -33,12 +33,12 @@ struct Setup {
         for (int a = 4; a < AXIS_COUNT; ++a) program.sliders.defs[a].flagsB |= kSliderDisabled;
         PoseChain poses;
         for (int i = 0; i < 4; ++i) {
-            auto node = std::make_unique<PoseNode>();
-            node->pose.time = 5;
-            node->pose.values[0] = static_cast<int16_t>(100 * i);
-            node->pose.nextPose = static_cast<int16_t>(i < 3 ? i + 1 : -1);
-            if (i == 2) node->pose.breakPose = 0;
-            poses.push_back(std::move(node));
+            Pose pose;
+            pose.time = 5;
+            pose.values[0] = static_cast<int16_t>(100 * i);
+            pose.nextPose = static_cast<int16_t>(i < 3 ? i + 1 : -1);
+            if (i == 2) pose.breakPose = 0;
+            poses.push_back(pose);
         }
         WriteMotionFile(program, folder / "m.txt", poses);
         WriteMotionFile(program, folder / "n.txt", poses);

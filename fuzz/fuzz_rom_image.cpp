@@ -30,10 +30,10 @@ struct Setup {
         for (int a = 4; a < AXIS_COUNT; ++a) program.sliders.defs[a].flagsB |= kSliderDisabled;
         PoseChain poses;
         for (int i = 0; i < 3; ++i) {
-            auto node = std::make_unique<PoseNode>();
-            node->pose.time = 5;
-            node->pose.nextPose = static_cast<int16_t>(i < 2 ? i + 1 : -1);
-            poses.push_back(std::move(node));
+            Pose pose;
+            pose.time = 5;
+            pose.nextPose = static_cast<int16_t>(i < 2 ? i + 1 : -1);
+            poses.push_back(pose);
         }
         WriteMotionFile(program, folder / "m.txt", poses);
         WriteMotionFile(program, folder / "n.txt", poses);

@@ -16,8 +16,8 @@ namespace {
 
 constexpr size_t kEntrySize = 4;
 constexpr size_t kItemSize = 3;
-// Nodes are asked for this many poses ahead: they lie scattered over the heap, and a long
-// motion's do not fit the caches.
+// A motion's nodes are asked for this many poses ahead: they lie scattered over the heap, and
+// a long motion's do not fit the caches.
 constexpr size_t kAhead = 16;
 
 void Prefetch(const void* address) {
@@ -76,12 +76,34 @@ inline void CopyBlockValues(uint8_t* to, const uint8_t* from, size_t n) {
     }
 }
 
-}  // namespace
+// Where the encoder reads a motion's poses: the links from the motion's own list, the
+// values from the nodes.
+struct MotionPoses {
+    const LinkTriple* links;
+    const PoseNodes& nodes;
 
-uint8_t MotionTimeByte(int time, int percent) { return TimeByte(time, percent); }
+    size_t size() const { return nodes.size(); }
+    const LinkTriple& Links(size_t i) const { return links[i]; }
+    const Pose& PoseAt(size_t i) const { return nodes[i]->pose(); }
+    void PrefetchValues(size_t i, size_t valueBytes) const {
+        const Pose& ahead = nodes[i]->pose();
+        Prefetch(&ahead.values[0]);
+        if (valueBytes > 62) Prefetch(&ahead.values[31]);
+    }
+};
 
-EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNode>> poses,
-                           int axisCount, int percent) {
+// A list of poses read from a file: one after the other in memory.
+struct PoseList {
+    std::span<const Pose> poses;
+
+    size_t size() const { return poses.size(); }
+    LinkTriple Links(size_t i) const { return LinksOf(poses[i]); }
+    const Pose& PoseAt(size_t i) const { return poses[i]; }
+    void PrefetchValues(size_t, size_t) const {}
+};
+
+template <typename Poses>
+EncodedMotion Encode(uint32_t base, const Poses& poses, int axisCount, int percent) {
     EncodedMotion out;
     const size_t count = poses.size();
     const int axes = std::clamp(axisCount, 0, static_cast<int>(AXIS_COUNT));
@@ -94,14 +116,13 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
     uint32_t* const offsets = out.entryOffsets.data();
     size_t streamSize = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) Prefetch(&poses[i + kAhead]->pose.nextPose);
-        const Pose& pose = poses[i]->pose;
+        const LinkTriple links = poses.Links(i);
         offsets[i] = static_cast<uint32_t>(streamSize);
         streamSize += kEntrySize;
-        if (Names(pose.breakPose, count)) streamSize += kItemSize;
-        if (!Names(pose.nextPose, count)) {
+        if (Names(links.breakPose, count)) streamSize += kItemSize;
+        if (!Names(links.nextPose, count)) {
             streamSize += 1;
-        } else if (static_cast<size_t>(pose.nextPose) != i + 1) {
+        } else if (static_cast<size_t>(links.nextPose) != i + 1) {
             streamSize += kItemSize;
         }
     }
@@ -141,27 +162,22 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
         return true;
     };
     for (size_t i = 0; i < count; ++i, block += blockSize) {
-        if (i + kAhead < count) {
-            // The time and first values, the values past 64 bytes, the links.
-            const Pose& ahead = poses[i + kAhead]->pose;
-            Prefetch(&ahead);
-            if (valueBytes > 62) Prefetch(&ahead.values[31]);
-            Prefetch(&ahead.nextPose);
-        }
-        const Pose& pose = poses[i]->pose;
+        if (i + kAhead < count) poses.PrefetchValues(i + kAhead, valueBytes);
+        const LinkTriple links = poses.Links(i);
+        const Pose& pose = poses.PoseAt(i);
         const uint32_t address = base + static_cast<uint32_t>(block - start);
-        at[0] = TimeByte(pose.time, percent);
+        at[0] = TimeByte(links.time, percent);
         at[1] = static_cast<uint8_t>(address);
         at[2] = static_cast<uint8_t>(address >> 8);
         at[3] = static_cast<uint8_t>(address >> 16);
         at += kEntrySize;
         const int self = static_cast<int>(i);
         bool fits = true;
-        if (Names(pose.breakPose, count)) fits = putItem(kBreakItem, self, pose.breakPose);
-        if (!Names(pose.nextPose, count)) {
+        if (Names(links.breakPose, count)) fits = putItem(kBreakItem, self, links.breakPose);
+        if (!Names(links.nextPose, count)) {
             *at++ = kEndItem;
-        } else if (static_cast<size_t>(pose.nextPose) != i + 1 && fits) {
-            fits = putItem(kJumpItem, self, pose.nextPose);
+        } else if (static_cast<size_t>(links.nextPose) != i + 1 && fits) {
+            fits = putItem(kJumpItem, self, links.nextPose);
         }
         if (!fits) {
             out.result = EncodeResult::JumpTooFar;
@@ -187,8 +203,17 @@ EncodedMotion EncodeMotion(uint32_t base, std::span<const std::unique_ptr<PoseNo
     return out;
 }
 
+}  // namespace
+
+uint8_t MotionTimeByte(int time, int percent) { return TimeByte(time, percent); }
+
+EncodedMotion EncodeMotion(uint32_t base, std::span<const Pose> poses, int axisCount,
+                           int percent) {
+    return Encode(base, PoseList{poses}, axisCount, percent);
+}
+
 EncodedMotion EncodeMotion(uint32_t base, const Motion& motion, int axisCount, int percent) {
-    return EncodeMotion(base, std::span(motion.nodes), axisCount, percent);
+    return Encode(base, MotionPoses{motion.links().data(), motion.nodes()}, axisCount, percent);
 }
 
 void ShowEncodingRefusal(BoardContext& program, const EncodedMotion& encoded) {

@@ -157,7 +157,7 @@ private:
         std::array<int, AXIS_COUNT> disabledValues{};
         disabledValues.fill(-1);
         for (int i = 0; i < count; ++i) {
-            const Pose& pose = chain[i]->pose;
+            const Pose& pose = chain[i];
             MapPose mp;
             mp.links = {pose.nextPose, pose.breakPose};
             links.push_back(mp.links);

@@ -13,10 +13,10 @@
 
 namespace pelvano {
 
-// The poses last copied from the motion area, with their selection word and row cache as
-// they were. Independent of the motion: loading or a new motion leaves it alone.
+// The poses last copied from the motion area (they come back selected when pasted).
+// Independent of the motion: loading or a new motion leaves it alone.
 struct PoseClipboard {
-    std::vector<PoseNode> nodes;
+    std::vector<Pose> poses;
     int sourceIndex = -1;  // number the first copied pose had; -1 while empty
 };
 

@@ -65,7 +65,7 @@ std::vector<Pose> CopyPoses(const Motion& motion, int first, int count) {
     first = std::max(first, 0);
     const int end = std::min(motion.count(), first + std::max(count, 0));
     if (first < end) poses.reserve(end - first);
-    for (int i = first; i < end; ++i) poses.push_back(motion.nodes[i]->pose);
+    for (int i = first; i < end; ++i) poses.push_back(motion.pose(i));
     return poses;
 }
 
@@ -157,13 +157,6 @@ void PushRedo(EditingContext& program, HistoryEntry entry) {
     slot = std::move(entry);
 }
 
-PoseChain ChainOf(const std::vector<Pose>& poses) {
-    PoseChain chain;
-    chain.reserve(poses.size());
-    for (const Pose& pose : poses) chain.push_back(MakeNode(pose));
-    return chain;
-}
-
 // The current pose is queued after the recorded pose has become current again, so the
 // robot shows the pose the pose area shows.
 void ResendCurrentPose(EditingContext& program) {
@@ -194,16 +187,10 @@ struct UndoReplay {
             *links = std::move(e.links.links);
         }
         // The pose comes back with the links and time the entry held for it.
-        PoseNode* node = motion.node(e.index);
-        if (node && !e.poses.empty()) {
-            const Pose& p = node->pose;
-            const LinkTriple kept{p.nextPose, p.breakPose, p.time};
-            node->pose = e.poses.front();
-            if (covered) {
-                node->pose.nextPose = kept.nextPose;
-                node->pose.breakPose = kept.breakPose;
-                node->pose.time = kept.time;
-            }
+        if (motion.node(e.index) && !e.poses.empty()) {
+            const LinkTriple kept = motion.links()[static_cast<size_t>(e.index)];
+            motion.SetPose(e.index, e.poses.front());
+            if (covered) motion.SetLinks(e.index, kept);
         }
         SelectPose(program, e.links.currentIndex, SelectHow::Number, SendMode::NoSend);
         ResendCurrentPose(program);
@@ -295,10 +282,8 @@ UndoRecorder UndoRecorder::LinkChange(EditingContext& program, const std::vector
     entry.links.currentIndex = motion.currentIndex;
     entry.links.changes.reserve(poses.size());
     for (int pose : poses) {
-        const PoseNode* node = motion.node(pose);
-        if (!node) continue;
-        const Pose& p = node->pose;
-        entry.links.changes.emplace_back(pose, LinkTriple{p.nextPose, p.breakPose, p.time});
+        if (!motion.node(pose)) continue;
+        entry.links.changes.emplace_back(pose, motion.links()[static_cast<size_t>(pose)]);
     }
     return UndoRecorder(program, mode, std::move(entry));
 }
@@ -341,7 +326,7 @@ void Undo(EditingContext& program) {
             Restore(program, e);
             break;
         case HistoryKind::PosesRemoved:
-            InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::PushRedo);
+            InsertPoses(program, e.poses, e.index, HistoryMode::PushRedo);
             Restore(program, e);
             break;
         case HistoryKind::LinksChanged:
@@ -375,7 +360,7 @@ void Redo(EditingContext& program) {
             Restore(program, e);
             break;
         case HistoryKind::PosesRemoved:
-            InsertPoses(program, ChainOf(e.poses), e.index, HistoryMode::RecordRedo);
+            InsertPoses(program, e.poses, e.index, HistoryMode::RecordRedo);
             Restore(program, e);
             break;
         case HistoryKind::LinksChanged:

@@ -30,11 +30,11 @@ int16_t Shifted(int16_t link, int by) {
     return value > INT16_MAX ? int16_t{-1} : static_cast<int16_t>(value);
 }
 
-// A pass over a long motion asks for the node this many poses ahead: nodes lie apart on the
+// A pass that writes nodes asks for the node this many poses ahead: nodes lie apart on the
 // heap, and at 100,000 poses they no longer fit the caches.
 constexpr size_t kAhead = 64;
 
-void PrefetchAhead(const PoseChain& nodes, size_t i, size_t count) {
+void PrefetchAhead(const PoseNodes& nodes, size_t i, size_t count) {
 #if defined(__GNUC__) || defined(__clang__)
     if (i + kAhead < count) __builtin_prefetch(nodes[i + kAhead].get());
 #else
@@ -42,13 +42,6 @@ void PrefetchAhead(const PoseChain& nodes, size_t i, size_t count) {
     (void)i;
     (void)count;
 #endif
-}
-
-// Only what changes is written: a pass that leaves a node as it was does not make its memory
-// dirty, which halves what a long motion's pass costs.
-template <typename T>
-void Store(T& field, T value) {
-    if (field != value) field = value;
 }
 
 void RedrawBothAreas(EditingContext& program) {
@@ -60,9 +53,49 @@ void RedrawBothAreas(EditingContext& program) {
 
 int Motion::IndexOf(const PoseNode* n) const {
     for (int i = 0; i < count(); ++i) {
-        if (nodes[i].get() == n) return i;
+        if (nodes_[i].get() == n) return i;
     }
     return -1;
+}
+
+void Motion::StoreLinks(size_t i, const LinkTriple& links) {
+    LinkTriple& kept = links_[i];
+    if (kept == links) return;
+    kept = links;
+    Pose& p = nodes_[i]->pose_;
+    p.nextPose = links.nextPose;
+    p.breakPose = links.breakPose;
+    p.time = links.time;
+}
+
+void Motion::SetPose(int i, const Pose& pose) {
+    const auto at = static_cast<size_t>(i);
+    nodes_[at]->pose_ = pose;
+    links_[at] = LinksOf(pose);
+}
+
+void Motion::SetTime(int i, uint16_t time) {
+    LinkTriple links = links_[static_cast<size_t>(i)];
+    links.time = time;
+    StoreLinks(static_cast<size_t>(i), links);
+}
+
+void Motion::SetNextPose(int i, int16_t link) {
+    LinkTriple links = links_[static_cast<size_t>(i)];
+    links.nextPose = link;
+    StoreLinks(static_cast<size_t>(i), links);
+}
+
+void Motion::SetBreakPose(int i, int16_t link) {
+    LinkTriple links = links_[static_cast<size_t>(i)];
+    links.breakPose = link;
+    StoreLinks(static_cast<size_t>(i), links);
+}
+
+void Motion::SetLinks(int i, const LinkTriple& links) { StoreLinks(static_cast<size_t>(i), links); }
+
+void Motion::SetValue(int i, int axis, int16_t value) {
+    nodes_[static_cast<size_t>(i)]->pose_.values[static_cast<size_t>(axis)] = value;
 }
 
 void Motion::SetSelected(int i, bool selected) {
@@ -95,14 +128,14 @@ void Motion::SelectOnly(int first, int last) {
         return;
     }
     for (int i : selection_) {
-        if (i < first || i > last) nodes[static_cast<size_t>(i)]->selected_ &= ~1u;
+        if (i < first || i > last) nodes_[static_cast<size_t>(i)]->selected_ &= ~1u;
     }
     auto kept = std::lower_bound(selection_.begin(), selection_.end(), first);
     for (int i = first; i <= last; ++i) {
         if (kept != selection_.end() && *kept == i) {
             ++kept;
         } else {
-            nodes[static_cast<size_t>(i)]->selected_ |= 1u;
+            nodes_[static_cast<size_t>(i)]->selected_ |= 1u;
         }
     }
     selection_.resize(span);
@@ -110,25 +143,32 @@ void Motion::SelectOnly(int first, int last) {
 }
 
 void Motion::ClearSelection() {
-    for (int i : selection_) nodes[static_cast<size_t>(i)]->selected_ &= ~1u;
+    for (int i : selection_) nodes_[static_cast<size_t>(i)]->selected_ &= ~1u;
     selection_.clear();
 }
 
 void Motion::InsertNodes(int k, PoseChain chain) {
     const int n = static_cast<int>(chain.size());
-    nodes.insert(nodes.begin() + k, std::make_move_iterator(chain.begin()),
-                 std::make_move_iterator(chain.end()));
+    PoseNodes added;
+    added.reserve(chain.size());
+    std::vector<LinkTriple> links;
+    links.reserve(chain.size());
+    for (Pose& pose : chain) {
+        links.push_back(LinksOf(pose));
+        auto node = std::make_unique<PoseNode>();
+        node->pose_ = std::move(pose);
+        added.push_back(std::move(node));
+    }
+    nodes_.insert(nodes_.begin() + k, std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
+    links_.insert(links_.begin() + k, links.begin(), links.end());
     const auto after = std::lower_bound(selection_.begin(), selection_.end(), k);
     for (auto it = after; it != selection_.end(); ++it) *it += n;
-    std::vector<int> inserted;
-    for (int j = k; j < k + n; ++j) {
-        if (nodes[static_cast<size_t>(j)]->isSelected()) inserted.push_back(j);
-    }
-    selection_.insert(after, inserted.begin(), inserted.end());
 }
 
 void Motion::EraseNodes(int first, int last) {
-    nodes.erase(nodes.begin() + first, nodes.begin() + last + 1);
+    nodes_.erase(nodes_.begin() + first, nodes_.begin() + last + 1);
+    links_.erase(links_.begin() + first, links_.begin() + last + 1);
     const auto from = std::lower_bound(selection_.begin(), selection_.end(), first);
     const auto to = std::upper_bound(from, selection_.end(), last);
     for (auto it = to; it != selection_.end(); ++it) *it -= last - first + 1;
@@ -136,44 +176,111 @@ void Motion::EraseNodes(int first, int last) {
 }
 
 void Motion::ReplaceNodes(PoseChain chain) {
-    nodes = std::move(chain);
+    nodes_.clear();
+    links_.clear();
     selection_.clear();
-    for (int i = 0; i < count(); ++i) {
-        if (nodes[static_cast<size_t>(i)]->isSelected()) selection_.push_back(i);
+    InsertNodes(0, std::move(chain));
+}
+
+void Motion::RenumberAfterInsertion(int k, int n, std::vector<LinkTriple>* before) {
+    const int total = count();
+    if (before) before->reserve(static_cast<size_t>(total - n));
+    LinkTriple* const links = links_.data();
+    for (int j = 0; j < total; ++j) {
+        const LinkTriple was = links[j];
+        int next = was.nextPose;
+        int brk = was.breakPose;
+        if (j < k || j >= k + n) {
+            if (before) before->push_back(was);
+            if (next > k) next = Shifted(was.nextPose, n);
+            if (brk > k) brk = Shifted(was.breakPose, n);
+        }
+        const LinkTriple now{NormalizedLink(next, j, total), NormalizedLink(brk, j, total),
+                             was.time};
+        if (!(now == was)) {
+            PrefetchAhead(nodes_, static_cast<size_t>(j), static_cast<size_t>(total));
+            StoreLinks(static_cast<size_t>(j), now);
+        }
     }
 }
 
-std::unique_ptr<PoseNode> MakeNode(const Pose& pose) {
-    auto node = std::make_unique<PoseNode>();
-    node->pose = pose;
-    return node;
+void Motion::RenumberBeforeRemoval(int first, int last, std::vector<LinkTriple>* before) {
+    const int oldCount = count();
+    const int m = last - first + 1;
+    const int total = oldCount - m;
+    if (before) before->assign(links_.begin(), links_.end());
+    LinkTriple* const links = links_.data();
+    for (int i = 0; i < oldCount; ++i) {
+        if (i >= first && i <= last) continue;
+        const LinkTriple was = links[i];
+        const int j = i < first ? i : i - m;
+        int next = was.nextPose;
+        if (next > first) next = static_cast<int16_t>(next - m);
+        if (next >= total || next == j) next = -1;
+        int brk = was.breakPose;
+        if (brk > first) brk = static_cast<int16_t>(brk - m);
+        if (brk >= total || brk == j) brk = -1;
+        const LinkTriple now{static_cast<int16_t>(next), static_cast<int16_t>(brk), was.time};
+        if (!(now == was)) {
+            PrefetchAhead(nodes_, static_cast<size_t>(i), static_cast<size_t>(oldCount));
+            StoreLinks(static_cast<size_t>(i), now);
+        }
+    }
+}
+
+void Motion::ExchangeLinks(std::vector<LinkTriple>& links) {
+    const size_t total = links_.size();
+    const size_t covered = std::min(links.size(), total);
+    // It is kept as a record: room for every pose's links, no more.
+    if (links.size() > total) {
+        links.resize(total);
+        links.shrink_to_fit();
+    } else {
+        links.reserve(total);
+        links.resize(total);
+    }
+    LinkTriple* const triples = links.data();
+    LinkTriple* const own = links_.data();
+    for (size_t i = 0; i < covered; ++i) {
+        const LinkTriple now = own[i];
+        const LinkTriple back = triples[i];
+        if (!(back == now)) StoreLinks(i, back);
+        triples[i] = now;
+    }
+    std::copy(own + covered, own + total, triples + covered);
+}
+
+void Motion::WriteLinks(const std::vector<LinkTriple>& links) {
+    const size_t covered = std::min(links.size(), links_.size());
+    for (size_t i = 0; i < covered; ++i) StoreLinks(i, links[i]);
 }
 
 Pose GetCurrentPose(EditingContext& program) {
     const PoseNode* node = MotionOf(program).currentNode();
-    return node ? node->pose : Pose{};
+    return node ? node->pose() : Pose{};
 }
 
 void SetCurrentNode(EditingContext& program, const PoseNode& node, SendMode sendMode) {
-    uint16_t time = node.pose.time;
+    uint16_t time = node.pose().time;
     if (sendMode == SendMode::Override) {
-        time = static_cast<uint16_t>(GetOverridePercent(program) * node.pose.time / 100);
+        time = static_cast<uint16_t>(GetOverridePercent(program) * node.pose().time / 100);
     } else if (sendMode == SendMode::DragTime) {
         time = kDragSendTime;
     }
     program.edit.sendTime = time;
-    if (sendMode != SendMode::NoSend) QueuePoseForBoard(program, node.pose, time);
+    if (sendMode != SendMode::NoSend) QueuePoseForBoard(program, node.pose(), time);
 }
 
 void StoreCurrentPose(EditingContext& program, const Pose& pose, int sendTime) {
-    PoseNode* node = MotionOf(program).currentNode();
+    Motion& motion = MotionOf(program);
+    const PoseNode* node = motion.currentNode();
     if (!node) return;
-    node->pose = pose;
+    motion.SetPose(motion.currentIndex, pose);
     if (sendTime >= 0 && sendTime <= UINT16_MAX) {
         program.edit.sendTime = static_cast<uint16_t>(sendTime);
     }
     program.host().NotifyMainWindowSize();
-    QueuePoseForBoard(program, node->pose, program.edit.sendTime);
+    QueuePoseForBoard(program, node->pose(), program.edit.sendTime);
 }
 
 void ApplyPoseEdit(EditingContext& program, Pose pose, int sendTime, bool record) {
@@ -210,18 +317,18 @@ bool SelectPose(EditingContext& program, int n, SelectHow how, SendMode sendMode
             target = static_cast<long long>(motion.currentIndex) + n;
             break;
         case SelectHow::Next:
-            if (current) target = current->pose.nextPose;
+            if (current) target = current->pose().nextPose;
             break;
         case SelectHow::BreakOrNext:
             if (current) {
-                target =
-                    current->pose.breakPose >= 0 ? current->pose.breakPose : current->pose.nextPose;
+                const Pose& p = current->pose();
+                target = p.breakPose >= 0 ? p.breakPose : p.nextPose;
             }
             break;
     }
     if (target < 0) return false;
     const int index = static_cast<int>(std::min<long long>(target, motion.count() - 1));
-    SetCurrentNode(program, *motion.nodes[index], sendMode);
+    SetCurrentNode(program, *motion.node(index), sendMode);
     motion.currentIndex = index;
     RedrawBothAreas(program);
     return true;
@@ -238,9 +345,7 @@ void NewMotion(EditingContext& program) {
     }
     pose.time = kNewPoseTime;
     FreeMotion(program);
-    PoseChain chain;
-    chain.push_back(MakeNode(pose));
-    InsertPoses(program, std::move(chain), 0, HistoryMode::None);
+    InsertPoses(program, PoseChain{pose}, 0, HistoryMode::None);
     Motion& motion = MotionOf(program);
     SetCurrentNode(program, *motion.head(), SendMode::DragTime);
     motion.currentIndex = 0;
@@ -285,24 +390,10 @@ void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMod
     const bool wasEmpty = motion.empty();
     motion.InsertNodes(k, std::move(chain));
     if (!wasEmpty && motion.currentIndex >= k) motion.currentIndex += n;
-    // One pass: the record copies the existing poses' links (in their old order), their
-    // links shift (a link equal to k keeps leading to number k, the first inserted pose;
-    // the inserted poses' links are final numbers already), then every link is normalised.
-    const int count = motion.count();
-    if (before) before->reserve(static_cast<size_t>(count - n));
-    for (int j = 0; j < count; ++j) {
-        PrefetchAhead(motion.nodes, j, count);
-        Pose& p = motion.nodes[j]->pose;
-        int next = p.nextPose;
-        int brk = p.breakPose;
-        if (j < k || j >= k + n) {
-            if (before) before->push_back({p.nextPose, p.breakPose, p.time});
-            if (next > k) next = Shifted(p.nextPose, n);
-            if (brk > k) brk = Shifted(p.breakPose, n);
-        }
-        Store(p.breakPose, NormalizedLink(brk, j, count));
-        Store(p.nextPose, NormalizedLink(next, j, count));
-    }
+    // One pass over the links: the record copies the existing poses' links (in their old
+    // order), their links shift (the inserted poses' links are final numbers already), then
+    // every link is normalised.
+    motion.RenumberAfterInsertion(k, n, before);
     undo.Commit();
     RequestMotionAreaLayout(program);
     RedrawBothAreas(program);
@@ -316,28 +407,11 @@ void RemovePoses(EditingContext& program, int first, int last, HistoryMode histo
     const int m = last - first + 1;
     UndoRecorder undo = UndoRecorder::Removal(program, first, m, historyMode);
     std::vector<LinkTriple>* before = undo.linksToFill();
-    const int oldCount = motion.count();
-    const int count = oldCount - m;
-    if (before) before->reserve(static_cast<size_t>(oldCount));
+    const int count = motion.count() - m;
     // One pass before the nodes move: the record copies every pose's links, and the kept
-    // poses' links are renumbered for the numbers they get. A link into the removed block
-    // ends up m lower, like the links beyond it; negative results stay as they are (they
-    // mean "none"). Moving the node pointers up then reads no node.
-    for (int i = 0; i < oldCount; ++i) {
-        PrefetchAhead(motion.nodes, i, oldCount);
-        Pose& p = motion.nodes[i]->pose;
-        if (before) before->push_back({p.nextPose, p.breakPose, p.time});
-        if (i >= first && i <= last) continue;
-        const int j = i < first ? i : i - m;
-        int next = p.nextPose;
-        if (next > first) next = static_cast<int16_t>(next - m);
-        if (next >= count || next == j) next = -1;
-        int brk = p.breakPose;
-        if (brk > first) brk = static_cast<int16_t>(brk - m);
-        if (brk >= count || brk == j) brk = -1;
-        Store(p.nextPose, static_cast<int16_t>(next));
-        Store(p.breakPose, static_cast<int16_t>(brk));
-    }
+    // poses' links are renumbered for the numbers they get; negative results stay as they
+    // are (they mean "none").
+    motion.RenumberBeforeRemoval(first, last, before);
     motion.EraseNodes(first, last);
     if (count == 0) {
         motion.currentIndex = 0;
@@ -355,58 +429,18 @@ void ClearPoseSelection(EditingContext& program) { MotionOf(program).ClearSelect
 LinkSnapshot TakeLinkSnapshot(const EditingContext& program) {
     const Motion& motion = program.editing.motion;
     LinkSnapshot snapshot;
-    snapshot.links.reserve(motion.nodes.size());
-    const size_t count = motion.nodes.size();
-    for (size_t i = 0; i < count; ++i) {
-        PrefetchAhead(motion.nodes, i, count);
-        const Pose& p = motion.nodes[i]->pose;
-        snapshot.links.push_back({p.nextPose, p.breakPose, p.time});
-    }
+    snapshot.links = motion.links();
     snapshot.currentIndex = motion.currentIndex;
     return snapshot;
 }
 
 void ExchangeLinks(EditingContext& program, std::vector<LinkTriple>& links) {
-    const PoseChain& nodes = MotionOf(program).nodes;
-    const size_t count = nodes.size();
-    const size_t covered = std::min(links.size(), count);
-    // It is kept as a record: room for every pose's links, no more.
-    if (links.size() > count) {
-        links.resize(count);
-        links.shrink_to_fit();
-    } else {
-        links.reserve(count);
-        links.resize(count);
-    }
-    LinkTriple* triples = links.data();
-    for (size_t i = 0; i < count; ++i) {
-        PrefetchAhead(nodes, i, count);
-        Pose& p = nodes[i]->pose;
-        const LinkTriple now{p.nextPose, p.breakPose, p.time};
-        if (i < covered) {
-            const LinkTriple back = triples[i];
-            if (!(back == now)) {
-                p.nextPose = back.nextPose;
-                p.breakPose = back.breakPose;
-                p.time = back.time;
-            }
-        }
-        triples[i] = now;
-    }
+    MotionOf(program).ExchangeLinks(links);
 }
 
 void ApplyLinkSnapshot(EditingContext& program, const LinkSnapshot& snapshot,
                        std::optional<int> selectIndex) {
-    const PoseChain& nodes = MotionOf(program).nodes;
-    const size_t covered = std::min(snapshot.links.size(), nodes.size());
-    for (size_t i = 0; i < covered; ++i) {
-        PrefetchAhead(nodes, i, covered);
-        Pose& p = nodes[i]->pose;
-        const LinkTriple& back = snapshot.links[i];
-        Store(p.breakPose, back.breakPose);
-        Store(p.nextPose, back.nextPose);
-        Store(p.time, back.time);
-    }
+    MotionOf(program).WriteLinks(snapshot.links);
     if (selectIndex) SelectPose(program, *selectIndex, SelectHow::Number, SendMode::NoSend);
 }
 

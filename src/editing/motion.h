@@ -24,18 +24,33 @@ class EditingContext;
 
 // A list of poses not (yet) in the motion, in order: what the motion file reader builds,
 // what `InsertPoses` links in.
-using PoseChain = std::vector<std::unique_ptr<PoseNode>>;
+using PoseChain = std::vector<Pose>;
+using PoseNodes = std::vector<std::unique_ptr<PoseNode>>;
 
-// Change it only through the operations below (and the motion area's controls, which write
-// pose links and times inside an undo recorder, editing/history.h).
+// The motion keeps every pose's links and time twice: in its node, with the rest of the pose,
+// and in one list of its own (`links()`), in pose order. Passes over the whole motion (undo,
+// renumbering, encoding) read that list, which lies in one place, instead of a cache line of
+// each scattered node. Only the operations below write poses and links, and they keep both
+// in step; a pass writes a node only where its links change.
 //
-// The motion keeps the numbers of its selected poses in order beside the nodes' selection
-// bits, so finding, changing and clearing the selection costs what is selected, not the
-// motion's length. Nodes come and go only through the node operations below, which renumber
-// that record; the bits are written only by the selection operations.
+// It also keeps the numbers of its selected poses in order beside the nodes' selection bits,
+// so finding, changing and clearing the selection costs what is selected, not the motion's
+// length.
 struct Motion {
-    PoseChain nodes;
     int currentIndex = 0;
+
+    const PoseNodes& nodes() const { return nodes_; }
+    // Every pose's links and time, in pose order.
+    const std::vector<LinkTriple>& links() const { return links_; }
+
+    // --- poses (i within the motion) ---
+    const Pose& pose(int i) const { return nodes_[static_cast<size_t>(i)]->pose_; }
+    void SetPose(int i, const Pose& pose);
+    void SetTime(int i, uint16_t time);
+    void SetNextPose(int i, int16_t link);
+    void SetBreakPose(int i, int16_t link);
+    void SetLinks(int i, const LinkTriple& links);
+    void SetValue(int i, int axis, int16_t value);
 
     // --- selection ---
     // The selected pose numbers, ascending.
@@ -49,18 +64,33 @@ struct Motion {
     void ClearSelection();
 
     // --- nodes (the selection record follows) ---
-    // Links `chain` in at number k (0..count), its selected nodes staying selected.
+    // Links `chain` in, unselected, at number k (0..count); links as they stand.
     void InsertNodes(int k, PoseChain chain);
     // Removes first..last (within the motion).
     void EraseNodes(int first, int last);
-    // The nodes become `chain`, its selected nodes selected.
+    // The poses become `chain`, none selected.
     void ReplaceNodes(PoseChain chain);
 
-    int count() const { return static_cast<int>(nodes.size()); }
-    bool empty() const { return nodes.empty(); }
+    // --- passes over every pose's links ---
+    // After `n` poses came in at number k: the other poses' links move with the numbers
+    // (a link equal to k keeps leading to number k, the first inserted pose), then every
+    // link is normalised. `before`, when given, gets the other poses' links as they were.
+    void RenumberAfterInsertion(int k, int n, std::vector<LinkTriple>* before);
+    // Before first..last go: the kept poses' links get the numbers they will have (a link
+    // into the removed block ends up as many lower as go, like the links beyond it).
+    // `before`, when given, gets every pose's links as they were.
+    void RenumberBeforeRemoval(int first, int last, std::vector<LinkTriple>* before);
+    // Writes `links` back as the links of as many poses as both hold and leaves in `links`
+    // every pose's links as they were.
+    void ExchangeLinks(std::vector<LinkTriple>& links);
+    // Writes back the links of as many poses as both `links` and the motion hold.
+    void WriteLinks(const std::vector<LinkTriple>& links);
+
+    int count() const { return static_cast<int>(nodes_.size()); }
+    bool empty() const { return nodes_.empty(); }
     // The node numbered i; nullptr for any number outside the motion.
-    PoseNode* node(int i) { return i >= 0 && i < count() ? nodes[i].get() : nullptr; }
-    const PoseNode* node(int i) const { return i >= 0 && i < count() ? nodes[i].get() : nullptr; }
+    PoseNode* node(int i) { return i >= 0 && i < count() ? nodes_[i].get() : nullptr; }
+    const PoseNode* node(int i) const { return i >= 0 && i < count() ? nodes_[i].get() : nullptr; }
     PoseNode* head() { return node(0); }
     PoseNode* tail() { return node(count() - 1); }
     PoseNode* currentNode() { return node(currentIndex); }
@@ -69,11 +99,31 @@ struct Motion {
     int IndexOf(const PoseNode* n) const;
 
 private:
+    // Writes pose i's links in both places, the node only when they change.
+    void StoreLinks(size_t i, const LinkTriple& links);
+
+    PoseNodes nodes_;
+    std::vector<LinkTriple> links_;
     std::vector<int> selection_;
 };
 
-// A fresh node holding `pose`, unselected.
-std::unique_ptr<PoseNode> MakeNode(const Pose& pose);
+inline LinkTriple LinksOf(const Pose& pose) { return {pose.nextPose, pose.breakPose, pose.time}; }
+
+// Poses in order, wherever they are kept: the motion's or a list's (for the readers of a
+// whole motion that do not care which, like the motion file writer).
+class PoseView {
+public:
+    PoseView(const PoseChain& poses) : list_(&poses) {}  // NOLINT: either converts
+    PoseView(const Motion& motion) : motion_(&motion) {}  // NOLINT
+    size_t size() const { return list_ ? list_->size() : static_cast<size_t>(motion_->count()); }
+    const Pose& operator[](size_t i) const {
+        return list_ ? (*list_)[i] : motion_->pose(static_cast<int>(i));
+    }
+
+private:
+    const PoseChain* list_ = nullptr;
+    const Motion* motion_ = nullptr;
+};
 
 // A copy of the current pose (a default pose when the motion is empty).
 Pose GetCurrentPose(EditingContext& program);
@@ -121,7 +171,7 @@ void InstallMotion(EditingContext& program, PoseChain chain);
 // and redraws both areas and clears the undo history.
 void ReplaceMotion(EditingContext& program, PoseChain chain);
 
-// Links `chain` in so that its first node gets number `index` (clamped to 0..count),
+// Links `chain` in so that its first pose gets number `index` (clamped to 0..count),
 // renumbering the existing links and normalising every link afterwards.
 void InsertPoses(EditingContext& program, PoseChain chain, int index, HistoryMode historyMode);
 // Removes poses first..last (clamped to the motion); the caller re-selects afterwards.

@@ -8,10 +8,8 @@ namespace pelvano {
 
 std::vector<PoseLinks> CollectLinks(const Motion& motion) {
     std::vector<PoseLinks> links;
-    links.reserve(motion.nodes.size());
-    for (const auto& node : motion.nodes) {
-        links.push_back({node->pose.nextPose, node->pose.breakPose});
-    }
+    links.reserve(motion.links().size());
+    for (const LinkTriple& l : motion.links()) links.push_back({l.nextPose, l.breakPose});
     return links;
 }
 

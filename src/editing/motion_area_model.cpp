@@ -96,7 +96,7 @@ void MotionAreaModel::LayoutRow(PoseNode& node, int row) const {
     c.nextSpinX = c.nextX + 3 * d;
     c.breakX = c.nextX + 3 * d + s.spinWidth + d;
     c.breakSpinX = c.breakX + 3 * d;
-    const int shownTime = std::min<int>(node.pose.time, kKnobTimeSpan);
+    const int shownTime = std::min<int>(node.pose().time, kKnobTimeSpan);
     c.knobX = c.barX + (s.sliderWidth - 2 * halfKnob) * shownTime / kKnobTimeSpan;
 }
 
@@ -159,16 +159,17 @@ bool MotionAreaModel::Layout() {
     // view only by scrolling or a new size, which draw everything.
     const RowRange rows = VisibleRows();
     for (int i = rows.first; i < rows.end; ++i) {
-        PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
+        PoseNode& node = *motion.node(i);
         LayoutRow(node, i);
         RowLayoutCache& c = node.layout;
-        c.needsRepaint = node.selectionWord() != c.drawnSelected || node.pose.time != c.drawnTime ||
-                         node.pose.nextPose != c.drawnNext || node.pose.breakPose != c.drawnBreak ||
+        const LinkTriple& links = motion.links()[static_cast<size_t>(i)];
+        c.needsRepaint = node.selectionWord() != c.drawnSelected || links.time != c.drawnTime ||
+                         links.nextPose != c.drawnNext || links.breakPose != c.drawnBreak ||
                          i == seen || i == current;
         c.drawnSelected = node.selectionWord();
-        c.drawnTime = node.pose.time;
-        c.drawnNext = node.pose.nextPose;
-        c.drawnBreak = node.pose.breakPose;
+        c.drawnTime = links.time;
+        c.drawnNext = links.nextPose;
+        c.drawnBreak = links.breakPose;
     }
     return pos_ != before;
 }
@@ -184,7 +185,7 @@ MotionPaintPlan MotionAreaModel::BeginPaint() {
     Motion& motion = program_.editing.motion;
     const RowRange rows = VisibleRows();
     for (int i = rows.first; i < rows.end; ++i) {
-        if (plan.full || motion.nodes[static_cast<size_t>(i)]->layout.needsRepaint) {
+        if (plan.full || motion.node(i)->layout.needsRepaint) {
             plan.rows.push_back(i);
         }
     }
@@ -231,7 +232,7 @@ MotionHit MotionAreaModel::HitTest(int x, int y) const {
     const int yy = y + pos_;
     const RowRange rows = VisibleRows();
     for (int i = rows.first; i < rows.end; ++i) {
-        const RowLayoutCache& c = motion.nodes[static_cast<size_t>(i)]->layout;
+        const RowLayoutCache& c = motion.node(i)->layout;
         const bool upper = yy >= c.top && yy < c.top + s.spinHeight / 2;
         const bool lower = yy >= c.top + s.spinHeight / 2 && yy <= c.top + s.spinHeight;
         if (upper || lower) {
@@ -349,8 +350,9 @@ void MotionAreaModel::MouseMove(int x, int y, unsigned /*keys*/) {
         // Recorded when the drag began.
         const UndoRecorder unrecorded =
             UndoRecorder::LinkChange(program_, {heldRow_}, HistoryMode::None);
-        node->pose.time =
-            static_cast<uint16_t>(ClampTime(static_cast<long long>(p / double(span) * 239.0)));
+        program_.editing.motion.SetTime(
+            heldRow_,
+            static_cast<uint16_t>(ClampTime(static_cast<long long>(p / double(span) * 239.0))));
     } else if (state_ == MotionAreaState::BandSelect) {
         pointerX_ = x;
         pointerY_ = y;
@@ -385,16 +387,21 @@ void MotionAreaModel::LeftButtonUp() {
     heldNode_ = nullptr;
 }
 
-void MotionAreaModel::StepLink(PoseNode& node, bool breakLink) {
+void MotionAreaModel::StepLink(bool breakLink) {
+    Motion& motion = program_.editing.motion;
     const int own = heldRow_;
-    const int count = program_.editing.motion.count();
-    int16_t& link = breakLink ? node.pose.breakPose : node.pose.nextPose;
-    int v = link + spinStep_;
+    const int count = motion.count();
+    const Pose& pose = motion.pose(own);
+    int v = (breakLink ? pose.breakPose : pose.nextPose) + spinStep_;
     if (v == own) v += spinStep_;
     if (v < -1) v = count - 1;
     if (v >= count) v = -1;
     if (v == own) v += spinStep_;
-    link = static_cast<int16_t>(v);
+    if (breakLink) {
+        motion.SetBreakPose(own, static_cast<int16_t>(v));
+    } else {
+        motion.SetNextPose(own, static_cast<int16_t>(v));
+    }
 }
 
 int MotionAreaModel::RepeatStep() {
@@ -402,14 +409,15 @@ int MotionAreaModel::RepeatStep() {
         state_ != MotionAreaState::BreakSpin) {
         return 0;
     }
-    PoseNode* node = HeldNode();
-    if (!node) return 0;
+    if (!HeldNode()) return 0;
     // Each step is an entry of its own, also at the limit.
     UndoRecorder undo = UndoRecorder::LinkChange(program_, {heldRow_}, HistoryMode::Record);
     if (state_ == MotionAreaState::TimeSpin) {
-        node->pose.time = static_cast<uint16_t>(ClampTime(node->pose.time + spinStep_));
+        Motion& motion = program_.editing.motion;
+        motion.SetTime(heldRow_,
+                       static_cast<uint16_t>(ClampTime(motion.pose(heldRow_).time + spinStep_)));
     } else {
-        StepLink(*node, state_ == MotionAreaState::BreakSpin);
+        StepLink(state_ == MotionAreaState::BreakSpin);
     }
     undo.Commit();
     const int interval = repeatInterval_;
@@ -430,8 +438,7 @@ void MotionAreaModel::Wheel(int notches, unsigned keys) {
     if (selected.empty()) return;
     UndoRecorder undo = UndoRecorder::LinkChange(program_, selected, HistoryMode::Record);
     for (int i : selected) {
-        Pose& pose = motion.nodes[static_cast<size_t>(i)]->pose;
-        pose.time = static_cast<uint16_t>(ClampTime(pose.time + d));
+        motion.SetTime(i, static_cast<uint16_t>(ClampTime(motion.pose(i).time + d)));
     }
     undo.Commit();
 }
@@ -446,7 +453,7 @@ std::u16string MotionAreaModel::TooltipText(int x, int y) const {
     const int yy = y + pos_;
     const RowRange rows = VisibleRows();
     for (int i = rows.first; i < rows.end; ++i) {
-        const PoseNode& node = *motion.nodes[static_cast<size_t>(i)];
+        const PoseNode& node = *motion.node(i);
         const RowLayoutCache& c = node.layout;
         if (!InRange(yy, c.top, c.top + skins_.sliderHeight) ||
             !InRange(x, c.signalX, c.breakSpinX + skins_.spinWidth)) {

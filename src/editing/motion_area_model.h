@@ -136,7 +136,7 @@ private:
     // The node being dragged or spun, when it is still the pose at that number (an edit
     // from the keyboard during a hold may have removed it); otherwise the hold ends.
     PoseNode* HeldNode();
-    void StepLink(PoseNode& node, bool breakLink);
+    void StepLink(bool breakLink);
     void SelectBand(int x, int y);
     void NumberClick(int row, unsigned keys);
     int ClampPos(int pos) const;

@@ -43,11 +43,11 @@ void LinkSelection(EditingContext& program, bool loop) {
     int first = -1;
     int last = -1;
     SelectionRange(motion, first, last);
-    for (int j : motion.selection()) motion.nodes[j]->pose.nextPose = LinkTo(j + 1LL);
+    for (int j : motion.selection()) motion.SetNextPose(j, LinkTo(j + 1LL));
     if (last >= 0) {
-        Pose& tail = motion.nodes[last]->pose;
-        if (loop) tail.nextPose = LinkTo(first);
-        if (tail.nextPose == last || tail.nextPose >= motion.count()) tail.nextPose = -1;
+        if (loop) motion.SetNextPose(last, LinkTo(first));
+        const int16_t next = motion.pose(last).nextPose;
+        if (next == last || next >= motion.count()) motion.SetNextPose(last, -1);
     }
     undo.Commit();
     RedrawMotionArea(program);
@@ -65,21 +65,19 @@ void SplitPose(EditingContext& program) {
         SelectPose(program, 1, SelectHow::Offset, SendMode::OwnTime);
         return;
     }
-    const Pose& c = motion.nodes[ci]->pose;
-    PoseNode& d = *motion.nodes[ci + 1];
+    const Pose& c = motion.pose(ci);
+    const Pose& d = motion.pose(ci + 1);
     Pose m;
     for (int i = 0; i < AXIS_COUNT; ++i) {
-        m.values[i] = static_cast<int16_t>((int32_t{c.values[i]} + d.pose.values[i]) / 2);
+        m.values[i] = static_cast<int16_t>((int32_t{c.values[i]} + d.values[i]) / 2);
     }
-    const uint16_t t = std::max<uint16_t>(static_cast<uint16_t>(d.pose.time >> 1), 1);
+    const uint16_t t = std::max<uint16_t>(static_cast<uint16_t>(d.time >> 1), 1);
     m.time = t;
     m.breakPose = -1;
     m.nextPose = LinkTo(ci + 2LL);
-    PoseChain chain;
-    chain.push_back(MakeNode(m));
-    InsertPoses(program, std::move(chain), ci + 1, HistoryMode::Record);
-    // After the insertion was recorded, so undo gives d its old time back.
-    d.pose.time = t;
+    InsertPoses(program, PoseChain{std::move(m)}, ci + 1, HistoryMode::Record);
+    // After the insertion was recorded, so undo gives the follower its old time back.
+    motion.SetTime(ci + 2, t);
     ClearPoseSelection(program);
     SelectPose(program, 1, SelectHow::Offset, SendMode::OwnTime);
 }
@@ -88,23 +86,21 @@ void DuplicatePose(EditingContext& program) {
     Motion& motion = MotionOf(program);
     const PoseNode* current = motion.currentNode();
     if (!current) return;
-    Pose copy = current->pose;
+    Pose copy = current->pose();
     copy.nextPose = LinkTo(motion.currentIndex + 1LL);
     ClearPoseSelection(program);
-    PoseChain chain;
-    chain.push_back(MakeNode(copy));
-    InsertPoses(program, std::move(chain), motion.currentIndex, HistoryMode::Record);
+    InsertPoses(program, PoseChain{std::move(copy)}, motion.currentIndex, HistoryMode::Record);
     RedrawBothAreas(program);
 }
 
 void DeletePose(EditingContext& program) {
     Motion& motion = MotionOf(program);
     if (motion.count() < 2) return;
-    const int t = motion.currentNode()->pose.time;
+    const int t = motion.pose(motion.currentIndex).time;
     RemovePoses(program, motion.currentIndex, motion.currentIndex, HistoryMode::Record);
     SelectPose(program, 0, SelectHow::Offset, SendMode::OwnTime);
-    Pose& follower = motion.currentNode()->pose;
-    follower.time = CombinedTime(t, follower.time);
+    const int follower = motion.currentIndex;
+    motion.SetTime(follower, CombinedTime(t, motion.pose(follower).time));
     ClearPoseSelection(program);
     RedrawBothAreas(program);
 }
@@ -113,13 +109,13 @@ void DeletePoseAbove(EditingContext& program) {
     Motion& motion = MotionOf(program);
     const int ci = motion.currentIndex;
     if (ci > 0 && ci < motion.count()) {
-        const int t = motion.nodes[ci - 1]->pose.time;
+        const int t = motion.pose(ci - 1).time;
         RemovePoses(program, ci - 1, ci - 1, HistoryMode::Record);
         // By number, not relative to the index: when the current pose was the last one the
         // removal has already moved the index onto it.
         SelectPose(program, ci - 1, SelectHow::Number, SendMode::OwnTime);
-        Pose& current = motion.currentNode()->pose;
-        current.time = CombinedTime(t, current.time);
+        const int current = motion.currentIndex;
+        motion.SetTime(current, CombinedTime(t, motion.pose(current).time));
     }
     ClearPoseSelection(program);
     RedrawBothAreas(program);
@@ -127,34 +123,33 @@ void DeletePoseAbove(EditingContext& program) {
 
 void CopySelectedPoses(EditingContext& program) {
     PoseClipboard& clipboard = program.editing.clipboard;
-    clipboard.nodes.clear();
+    clipboard.poses.clear();
     clipboard.sourceIndex = -1;
     const Motion& motion = MotionOf(program);
     for (int i : motion.selection()) {
-        if (clipboard.nodes.empty()) clipboard.sourceIndex = i;
-        clipboard.nodes.push_back(*motion.nodes[i]);
+        if (clipboard.poses.empty()) clipboard.sourceIndex = i;
+        clipboard.poses.push_back(motion.pose(i));
     }
 }
 
 void PasteCopiedPoses(EditingContext& program, PastePlace place) {
     const PoseClipboard& clipboard = program.editing.clipboard;
-    if (clipboard.nodes.empty()) return;
+    if (clipboard.poses.empty()) return;
     Motion& motion = MotionOf(program);
     const int target = place == PastePlace::Head           ? 0
                        : place == PastePlace::BelowCurrent ? motion.currentIndex + 1
                                                            : motion.count();
     motion.ClearSelection();
     const long long delta = static_cast<long long>(target) - clipboard.sourceIndex;
-    PoseChain chain;
-    chain.reserve(clipboard.nodes.size());
-    for (const PoseNode& source : clipboard.nodes) {
-        auto node = std::make_unique<PoseNode>(source);
-        Pose& p = node->pose;
+    PoseChain chain = clipboard.poses;
+    for (Pose& p : chain) {
         if (p.nextPose >= 0) p.nextPose = LinkTo(p.nextPose + delta);
         if (p.breakPose >= 0) p.breakPose = LinkTo(p.breakPose + delta);
-        chain.push_back(std::move(node));
     }
+    const int n = static_cast<int>(chain.size());
     InsertPoses(program, std::move(chain), target, HistoryMode::Record);
+    // The pasted poses come in selected, as they were when copied.
+    motion.SelectOnly(target, target + n - 1);
     RequestMotionAreaLayout(program);
     RedrawMotionArea(program);
 }
@@ -188,12 +183,14 @@ void ApplyOverride(EditingContext& program) {
     // Not undoable: the history keeps what it needs of the times first.
     const UndoRecorder unrecorded = UndoRecorder::LinkChange(program, HistoryMode::None);
     bool changed = false;
-    for (auto& node : MotionOf(program).nodes) {
-        const long long scaled = static_cast<long long>(node->pose.time) * percent / 100;
+    Motion& motion = MotionOf(program);
+    for (int i = 0; i < motion.count(); ++i) {
+        const uint16_t was = motion.links()[static_cast<size_t>(i)].time;
+        const long long scaled = static_cast<long long>(was) * percent / 100;
         const auto time =
             static_cast<uint16_t>(std::clamp<long long>(scaled, kPoseTimeMin, kPoseTimeMax));
-        changed = changed || time != node->pose.time;
-        node->pose.time = time;
+        changed = changed || time != was;
+        motion.SetTime(i, time);
     }
     SetOverridePercent(program, 100);
     // A change that closing must not lose without the save prompt.

@@ -32,17 +32,31 @@ std::optional<std::u16string> GetVoiceName(const EditingContext& program, int nu
     return GetVoiceName(program.modeVoice, number);
 }
 
+namespace {
+
+// The voice-axis value a pose with this voice name gets; nullopt where it keeps its own.
+std::optional<int16_t> VoiceValue(const EditingContext& program, const Pose& pose) {
+    const int number = FindVoiceNumber(program.modeVoice, pose.voiceName);
+    if (number > 0) return static_cast<int16_t>(number);
+    if (!pose.voiceName.empty()) return int16_t{0};
+    return std::nullopt;
+}
+
+}  // namespace
+
 void ApplyVoiceNumbers(EditingContext& program, PoseChain& poses) {
     const int axis = VoiceAxis(program.rom);
     if (axis < 0) return;
-    for (auto& node : poses) {
-        Pose& pose = node->pose;
-        const int number = FindVoiceNumber(program.modeVoice, pose.voiceName);
-        if (number > 0) {
-            pose.values[axis] = static_cast<int16_t>(number);
-        } else if (!pose.voiceName.empty()) {
-            pose.values[axis] = 0;
-        }
+    for (Pose& pose : poses) {
+        if (const auto value = VoiceValue(program, pose)) pose.values[axis] = *value;
+    }
+}
+
+void ApplyVoiceNumbers(EditingContext& program, Motion& motion) {
+    const int axis = VoiceAxis(program.rom);
+    if (axis < 0) return;
+    for (int i = 0; i < motion.count(); ++i) {
+        if (const auto value = VoiceValue(program, motion.pose(i))) motion.SetValue(i, axis, *value);
     }
 }
 

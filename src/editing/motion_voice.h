@@ -34,5 +34,6 @@ std::optional<std::u16string> GetVoiceName(const EditingContext& program, int nu
 // entry's number when the name is in the table, 0 when a name is given but not found; a
 // pose without a name keeps its value.
 void ApplyVoiceNumbers(EditingContext& program, PoseChain& poses);
+void ApplyVoiceNumbers(EditingContext& program, Motion& motion);
 
 }  // namespace pelvano

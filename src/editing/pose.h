@@ -56,19 +56,21 @@ struct RowLayoutCache {
 
 // A pose as an element of the motion. Nodes are heap objects owned by the motion through
 // unique_ptr, so a node keeps its address (and the motion area its cache) while poses are
-// inserted or removed around it. Only the motion writes the selection bit (editing/motion.h):
-// it keeps the numbers of the selected poses in step with the bits.
+// inserted or removed around it. Only the motion writes the pose and the selection bit
+// (editing/motion.h): it keeps the poses' links and times in one list of its own, and the
+// numbers of the selected poses, in step with the nodes.
 struct PoseNode {
 private:
     friend struct Motion;
     // Bit 0: selected in the motion area. The other bits only force a repaint of the row
     // when they change; only bit 0 means "selected".
     uint32_t selected_ = 0;
+    Pose pose_;
 
 public:
-    Pose pose;
     RowLayoutCache layout;
 
+    const Pose& pose() const { return pose_; }
     bool isSelected() const { return (selected_ & 1u) != 0; }
     // What the motion area compares with what it drew.
     uint32_t selectionWord() const { return selected_; }

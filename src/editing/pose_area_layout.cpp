@@ -58,7 +58,7 @@ bool PoseAreaLayout::Update(EditingContext& program, const PoseSkinSizes& skins,
         if (!g.shown) continue;
 
         const bool inverted = (def.flagsA & kSliderDisplayInverted) != 0;
-        const int16_t value = current ? current->pose.values[static_cast<size_t>(axis)] : 0;
+        const int16_t value = current ? current->pose().values[static_cast<size_t>(axis)] : 0;
         const int16_t live = online ? program.LiveValue(axis) : int16_t{0};
         g.barX = inverted ? def.x + skins_.spinWidth : def.x;
         g.barY = def.y - skins_.sliderHeight / 2;

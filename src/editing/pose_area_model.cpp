@@ -156,7 +156,7 @@ bool PoseAreaModel::DragPoseIntact() const {
     const Motion& motion = program_.editing.motion;
     const PoseNode* node = motion.currentNode();
     return node && motion.currentIndex == dragIndex_ && node == dragNode_ &&
-           node->pose.values == dragLast_.values;
+           node->pose().values == dragLast_.values;
 }
 
 void PoseAreaModel::DragTo(AreaPoint p, int keys) {
@@ -318,7 +318,7 @@ std::u16string PoseAreaModel::TooltipAt(AreaPoint p) const {
     if (axis < 0) return {};
     const PoseNode* node = program_.editing.motion.currentNode();
     return SliderTooltipText(program_, axis,
-                             node ? node->pose.values[static_cast<size_t>(axis)] : int16_t{0});
+                             node ? node->pose().values[static_cast<size_t>(axis)] : int16_t{0});
 }
 
 }  // namespace pelvano

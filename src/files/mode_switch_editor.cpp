@@ -275,7 +275,7 @@ bool ModeSwitchEditor::Write() {
         committed_.voices = keptVoices;
         voicesModified_ = keptVoicesModified;
     }
-    ApplyVoiceNumbers(program_, program_.editing.motion.nodes);
+    ApplyVoiceNumbers(program_, program_.editing.motion);
     return written;
 }
 

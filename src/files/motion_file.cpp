@@ -51,9 +51,7 @@ public:
         valueCount_ = std::clamp(ParseInt(field), 0, AXIS_COUNT);
     }
 
-    std::unique_ptr<PoseNode> ReadPose(std::u16string_view line, size_t keyPos) {
-        auto node = std::make_unique<PoseNode>();
-        Pose& pose = node->pose;
+    void ReadPose(std::u16string_view line, size_t keyPos, Pose& pose) {
         std::u16string& field = field_;  // kept from line to line: no allocation per pose
         size_t pos = TakeField(line, keyPos, field);
         pose.time = static_cast<uint16_t>(ParseInt(field));
@@ -65,7 +63,6 @@ public:
         pose.breakPose = Link(ParseInt(field), true);
         if (voiceAxis_ >= 0) ReadVoice(line, pos, pose);
         ++poseIndex_;
-        return node;
     }
 
     const std::vector<ClippedLink>& clipped() const { return clipped_; }
@@ -278,7 +275,7 @@ PoseChain ReadMotionPoses(FilesContext& program, TextFile* file, MsgOwner owner,
         const size_t countKey = FindKey(line, u"_ENABLE_AXIS:");
         if (countKey != std::u16string::npos) reader.SetValueCount(line, countKey);
         const size_t poseKey = FindKey(line, u"_POSE:");
-        if (poseKey != std::u16string::npos) poses.push_back(reader.ReadPose(line, poseKey));
+        if (poseKey != std::u16string::npos) reader.ReadPose(line, poseKey, poses.emplace_back());
     }
     if (!reader.clipped().empty()) {
         ShowMessage(program, kMsgLinksClipped, MsgIcon::Warning, MsgButtons::Ok,
@@ -300,7 +297,7 @@ std::optional<PoseChain> ReadMotionBytes(FilesContext& program, std::string byte
     return ReadMotionPoses(program, file.get(), MsgOwner::Current, shownPath);
 }
 
-void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& poses) {
+void WriteMotionPoses(FilesContext& program, TextFile* file, PoseView poses) {
     std::u16string text = u"_MOTION_FORMAT:[ ";
     text += kMotionFormatName;
     text += u" ]\n_ENABLE_AXIS:[";
@@ -312,8 +309,8 @@ void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& po
         inUse[axis] = program.sliders.defs[axis].enabled();
     const int voiceAxis = VoiceAxis(program.rom);
     PoseLineWriter writer;
-    for (const auto& node : poses) {
-        const Pose& pose = node->pose;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        const Pose& pose = poses[i];
         std::u16string_view voice;
         std::optional<std::u16string> named;
         if (pose.voiceName.empty()) {
@@ -328,7 +325,7 @@ void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& po
     }
 }
 
-std::string MotionFileBytes(FilesContext& program, const PoseChain& poses) {
+std::string MotionFileBytes(FilesContext& program, PoseView poses) {
     TextFilePtr file = TextOpenMemory();
     // Room for the longest line (and its CR) of every pose, two bytes a character: a
     // buffer that has to grow near the end copies everything written so far. Reserving
@@ -341,7 +338,7 @@ std::string MotionFileBytes(FilesContext& program, const PoseChain& poses) {
 }
 
 bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path,
-                     const PoseChain& poses, std::u16string* reason) {
+                     PoseView poses, std::u16string* reason) {
     std::error_code error;
     TextFilePtr file = TextOpen(path, "w", error);
     if (!file) {
@@ -435,7 +432,7 @@ bool SaveMotionFile(FilesContext& program, MsgOwner owner, bool overwrite) {
         path = program.ProjectFolder() / path;
     }
     std::u16string reason;
-    if (!WriteMotionFile(program, path, program.editing.motion.nodes, &reason)) {
+    if (!WriteMotionFile(program, path, program.editing.motion, &reason)) {
         // The motion stays marked as modified under its old name, so nothing is lost
         // silently.
         ShowMessage(program, kMsgMotionSaveFailed, MsgIcon::Error, MsgButtons::Ok,

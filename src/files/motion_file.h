@@ -53,13 +53,13 @@ std::optional<PoseChain> ReadMotionBytes(FilesContext& program, std::string byte
                                          MotionHeader* header = nullptr);
 
 // Writes the poses in motion-file form into an open writer.
-void WriteMotionPoses(FilesContext& program, TextFile* file, const PoseChain& poses);
+void WriteMotionPoses(FilesContext& program, TextFile* file, PoseView poses);
 // The bytes WriteMotionFile writes.
-std::string MotionFileBytes(FilesContext& program, const PoseChain& poses);
+std::string MotionFileBytes(FilesContext& program, PoseView poses);
 // Writes the file atomically. False when it cannot be created or written; `reason` then
 // tells why.
 bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path,
-                     const PoseChain& poses, std::u16string* reason = nullptr);
+                     PoseView poses, std::u16string* reason = nullptr);
 
 // "開く" (no path: the open dialog asks) or a dropped file: replaces the edited motion by
 // the file's poses. True when a motion was loaded.

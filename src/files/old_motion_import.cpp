@@ -70,7 +70,7 @@ PoseChain ReadOldMotionPoses(TextFile* file, const OldMotionConversion& table) {
     PoseChain poses;
     std::u16string line;
     while (TextReadLine(line, kOldMotionLineLimit, file) != 0) {
-        poses.push_back(MakeNode(ConvertOldPoseLine(line, table)));
+        poses.push_back(ConvertOldPoseLine(line, table));
     }
     return poses;
 }

@@ -27,7 +27,7 @@ PoseChain Chain(const std::vector<std::pair<int, int>>& links, uint16_t time = 2
         for (int a = 0; a < AXIS_COUNT; ++a) pose.values[a] = static_cast<int16_t>(i * 100 + a);
         pose.nextPose = static_cast<int16_t>(links[i].first);
         pose.breakPose = static_cast<int16_t>(links[i].second);
-        chain.push_back(MakeNode(pose));
+        chain.push_back(pose);
     }
     return chain;
 }
@@ -217,7 +217,7 @@ TEST(EncodeMotion, AMixedMotionKeepsItsExactBytes) {
                                              : kind == 2 ? kPoses + 5
                                                          : i + 1);
         pose.breakPose = static_cast<int16_t>(kind == 3 ? static_cast<int>(random() % kPoses) : -1);
-        chain.push_back(MakeNode(pose));
+        chain.push_back(pose);
     }
     struct Case {
         int axes;

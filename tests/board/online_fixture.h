@@ -162,7 +162,7 @@ protected:
                 pose.values.fill(static_cast<int16_t>(100 * (i + 1)));
                 pose.nextPose = static_cast<int16_t>(links[i].first);
                 pose.breakPose = static_cast<int16_t>(links[i].second);
-                chain.push_back(MakeNode(pose));
+                chain.push_back(pose);
             }
             InstallMotion(program, std::move(chain));
         });

@@ -38,13 +38,13 @@ constexpr int kVoiceAxis = 3;  // and axis 3 selects the voice
 PoseChain Sequential(int count, int16_t base) {
     PoseChain poses;
     for (int i = 0; i < count; ++i) {
-        auto node = std::make_unique<PoseNode>();
-        node->pose.time = 2;
-        node->pose.values[0] = static_cast<int16_t>(base + i % 1000);
-        node->pose.values[1] = static_cast<int16_t>(-base);
-        node->pose.values[2] = static_cast<int16_t>(i % 7);
-        node->pose.nextPose = static_cast<int16_t>(i + 1 < count ? i + 1 : -1);
-        poses.push_back(std::move(node));
+        Pose pose;
+        pose.time = 2;
+        pose.values[0] = static_cast<int16_t>(base + i % 1000);
+        pose.values[1] = static_cast<int16_t>(-base);
+        pose.values[2] = static_cast<int16_t>(i % 7);
+        pose.nextPose = static_cast<int16_t>(i + 1 < count ? i + 1 : -1);
+        poses.push_back(pose);
     }
     return poses;
 }
@@ -52,8 +52,8 @@ PoseChain Sequential(int count, int16_t base) {
 // 0 -> 1, then back to 0 while loops remain, else on to 2.
 PoseChain Looping() {
     PoseChain poses = Sequential(3, 300);
-    poses[1]->pose.nextPose = 0;
-    poses[1]->pose.breakPose = 2;
+    poses[1].nextPose = 0;
+    poses[1].breakPose = 2;
     return poses;
 }
 
@@ -187,8 +187,8 @@ protected:
         program.modeVoice.voices[3] = {u"voice\\unused.wav", 0};
 
         stand = Sequential(2, 100);
-        stand[0]->pose.values[kVoiceAxis] = 1;  // plays voice 1
-        stand[0]->pose.voiceName = u"voice\\hello.wav";
+        stand[0].values[kVoiceAxis] = 1;  // plays voice 1
+        stand[0].voiceName = u"voice\\hello.wav";
         wave = Looping();
         bow = Sequential(3, 500);
         walk = Sequential(4, 700);
@@ -412,7 +412,7 @@ TEST_F(RomWriterTest, ImageKeepsItsExactBytes) {
     WriteMotion(u"motion\\stand.txt", Sequential(5, 100));
     WriteMotion(u"motion\\wave.txt", Looping());
     PoseChain far = Sequential(9000, 1);
-    far[0]->pose.nextPose = 8999;
+    far[0].nextPose = 8999;
     WriteMotion(u"motion\\far.txt", far);
     WriteMotion(u"motion\\Walk.txt", Sequential(40, 900));
     AutoDemoScript a;

@@ -73,7 +73,7 @@ protected:
     // empty history.
     void Build(const std::vector<PoseRow>& rows, int current = 0) {
         PoseChain chain;
-        for (const PoseRow& row : rows) chain.push_back(MakeNode(MakePose(row)));
+        for (const PoseRow& row : rows) chain.push_back(MakePose(row));
         InstallMotion(program, std::move(chain));
         program.editing.motion.currentIndex = current;
         ClearHistory(program);
@@ -89,9 +89,20 @@ protected:
     Motion& motion() { return program.editing.motion; }
     MotionState State() {
         MotionState s;
-        for (const auto& node : motion().nodes) s.poses.push_back(node->pose);
+        for (const auto& node : motion().nodes()) s.poses.push_back(node->pose());
         s.current = motion().currentIndex;
+        EXPECT_TRUE(LinksAgree());
         return s;
+    }
+    // The motion's own list of links and times says what its poses say.
+    bool LinksAgree() {
+        if (motion().links().size() != motion().nodes().size()) return false;
+        for (int i = 0; i < motion().count(); ++i) {
+            if (!(motion().links()[static_cast<size_t>(i)] == LinksOf(motion().pose(i)))) {
+                return false;
+            }
+        }
+        return true;
     }
     std::vector<int> Tags() {
         return Column([](const Pose& p) { return int{p.values[0]}; });
@@ -117,7 +128,7 @@ protected:
     std::vector<int> SelectedNumbers() {
         std::vector<int> out;
         for (int i = 0; i < motion().count(); ++i) {
-            if (motion().nodes[i]->isSelected()) out.push_back(i);
+            if (motion().node(i)->isSelected()) out.push_back(i);
         }
         return out;
     }
@@ -130,7 +141,7 @@ private:
     template <typename F>
     std::vector<int> Column(F f) {
         std::vector<int> out;
-        for (const auto& node : motion().nodes) out.push_back(f(node->pose));
+        for (const auto& node : motion().nodes()) out.push_back(f(node->pose()));
         return out;
     }
 };

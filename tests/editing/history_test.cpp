@@ -28,10 +28,12 @@ protected:
                {50, 5, -1, 4},
                {60, -1, 2, 5}},
               1);
-        motion().nodes[3]->pose.voiceName = u"voice\\three.wav";
+        Pose voiced = motion().pose(3);
+        voiced.voiceName = u"voice\\three.wav";
+        motion().SetPose(3, voiced);
         for (int i = 0; i < motion().count(); ++i) {
-            motion().nodes[i]->pose.values[9] = static_cast<int16_t>(7 * i - 20);
-            motion().nodes[i]->pose.values[2] = static_cast<int16_t>(i + 1);
+            motion().SetValue(i, 9, static_cast<int16_t>(7 * i - 20));
+            motion().SetValue(i, 2, static_cast<int16_t>(i + 1));
         }
         program.sliders.defs[9].attribute = kAttrCentre;
         program.sliders.defs[2].attribute = kAttrRight;
@@ -184,8 +186,8 @@ TEST_F(HistoryTest, EveryKindUndoesAndRedoesToTheExactMotion) {
         {"time spin",
          [&] {
              RecordLinkChange(program, HistoryMode::Record);
-             motion().nodes[1]->pose.time = 77;
-             motion().nodes[2]->pose.nextPose = 0;
+             motion().SetTime(1, 77);
+             motion().SetNextPose(2, 0);
          }},
     });
 }
@@ -201,13 +203,13 @@ TEST_F(HistoryTest, UndoingAPoseChangeMakesThatPoseCurrentAndSendsIt) {
 
     Undo(program);
     EXPECT_EQ(motion().currentIndex, 4);
-    EXPECT_EQ(motion().nodes[4]->pose.values[9], 8);
+    EXPECT_EQ(motion().pose(4).values[9], 8);
     ASSERT_TRUE(program.editing.outbox.Take(sent));
     EXPECT_EQ(sent.values[9], 8) << "the robot gets the pose now shown";
     EXPECT_EQ(sent.time, 36);
 
     Redo(program);
-    EXPECT_EQ(motion().nodes[4]->pose.values[9], 500);
+    EXPECT_EQ(motion().pose(4).values[9], 500);
     EXPECT_EQ(motion().currentIndex, 0);
     ASSERT_TRUE(program.editing.outbox.Take(sent));
     EXPECT_EQ(sent.values[0], 0);
@@ -228,7 +230,7 @@ TEST_F(HistoryTest, DeletionUndoBringsBackTheVoiceNameAndTheFollowersTime) {
     DeletePose(program);
     EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 90, 60}));
     Undo(program);
-    EXPECT_EQ(motion().nodes[3]->pose.voiceName, u"voice\\three.wav");
+    EXPECT_EQ(motion().pose(3).voiceName, u"voice\\three.wav");
     EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 40, 50, 60}));
     EXPECT_EQ(Nexts(), (std::vector<int>{1, 2, -1, 0, 5, -1}));
     EXPECT_EQ(motion().currentIndex, 3);
@@ -254,7 +256,7 @@ TEST_F(HistoryTest, The501stChangePushesOutTheOldest) {
     std::vector<MotionState> states{State()};
     for (int i = 1; i <= 501; ++i) {
         RecordLinkChange(program, HistoryMode::Record);
-        motion().nodes[i % 6]->pose.time = static_cast<uint16_t>(1 + i % 239);
+        motion().SetTime(i % 6, static_cast<uint16_t>(1 + i % 239));
         states.push_back(State());
     }
     EXPECT_EQ(program.editing.history.undoCount, 500);
@@ -299,10 +301,11 @@ TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
             case 2: {
                 RecordLinkChange(program, HistoryMode::Record);
                 const auto count = static_cast<unsigned>(motion().count());
-                Pose& pose = motion().nodes[random() % count]->pose;
-                pose.time = static_cast<uint16_t>(1 + (pose.time + 1 + random() % 200) % 239);
-                motion().nodes[random() % count]->pose.nextPose =
-                    static_cast<int16_t>(random() % count);
+                const auto timed = static_cast<int>(random() % count);
+                motion().SetTime(timed, static_cast<uint16_t>(
+                                            1 + (motion().pose(timed).time + 1 + random() % 200) % 239));
+                const auto target = static_cast<int16_t>(random() % count);
+                motion().SetNextPose(static_cast<int>(random() % count), target);
                 break;
             }
             default: {
@@ -339,16 +342,14 @@ TEST_F(HistoryTest, EditsOfKnownPosesUndoAndRedoToTheExactMotion) {
         // Choosing a pose is not recorded: the motion before the edit is the one chosen on.
         SelectPose(program, a, SelectHow::Number, SendMode::OwnTime);
         t.done.back() = State();
-        Pose& pa = motion().nodes[a]->pose;
-        Pose& pb = motion().nodes[b]->pose;
         bool recorded = true;
         switch (random() % 7) {
             case 0:
             case 1: {
                 UndoRecorder undo = UndoRecorder::LinkChange(program, {a, b}, HistoryMode::Record);
-                pa.time = anyTime();
-                pb.nextPose = static_cast<int16_t>(random() % count);
-                pb.breakPose = static_cast<int16_t>(random() % count);
+                motion().SetTime(a, anyTime());
+                motion().SetNextPose(b, static_cast<int16_t>(random() % count));
+                motion().SetBreakPose(b, static_cast<int16_t>(random() % count));
                 undo.Commit();
                 break;
             }
@@ -358,7 +359,7 @@ TEST_F(HistoryTest, EditsOfKnownPosesUndoAndRedoToTheExactMotion) {
                 for (int move = 0; move < 3; ++move) {
                     const UndoRecorder unrecorded =
                         UndoRecorder::LinkChange(program, {a}, HistoryMode::None);
-                    pa.time = anyTime();
+                    motion().SetTime(a, anyTime());
                 }
                 break;
             }
@@ -366,7 +367,7 @@ TEST_F(HistoryTest, EditsOfKnownPosesUndoAndRedoToTheExactMotion) {
                 recorded = false;
                 const UndoRecorder unrecorded =
                     UndoRecorder::LinkChange(program, {b}, HistoryMode::None);
-                pb.time = anyTime();
+                motion().SetTime(b, anyTime());
                 break;
             }
             case 4:
@@ -414,8 +415,8 @@ TEST_F(HistoryTest, AnEntryOfKnownPosesHoldsOnlyTheirLinks) {
     RecordLinkChange(program, HistoryMode::Record);
     for (int i = 0; i < 300; ++i) {
         UndoRecorder undo = UndoRecorder::LinkChange(program, {i, 999 - i}, HistoryMode::Record);
-        motion().nodes[i]->pose.time = 5;
-        motion().nodes[999 - i]->pose.time = 6;
+        motion().SetTime(i, 5);
+        motion().SetTime(999 - i, 6);
         undo.Commit();
     }
     EXPECT_LE(held(), 1000u + 300 * 2);
@@ -454,7 +455,7 @@ TEST_F(HistoryTest, UndoOfAPoseChangeBeyondTheMotionStillRestoresTheSnapshot) {
     Pose p = Current();
     p.values[9] = 321;
     ApplyPoseEdit(program, p, 18, true);
-    for (auto& node : motion().nodes) node->pose.time = 1;
+    for (int i = 0; i < motion().count(); ++i) motion().SetTime(i, 1);
     // The motion shrinks outside the history (as only undo itself does).
     RemovePoses(program, 4, 5, HistoryMode::PushRedo);
     ClearRedo(program);
@@ -487,8 +488,8 @@ TEST_F(HistoryTest, ARecorderKeepsTheMotionFromBeforeTheChangeAndOnlyWhenCommitt
 
     {
         UndoRecorder undo = UndoRecorder::PoseChange(program, 2, HistoryMode::Record);
-        motion().nodes[2]->pose.values[9] = 77;
-        motion().nodes[4]->pose.time = 1;
+        motion().SetValue(2, 9, 77);
+        motion().SetTime(4, 1);
         undo.Commit();
         undo.Commit();
     }

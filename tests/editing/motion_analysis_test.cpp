@@ -83,12 +83,12 @@ TEST(MotionAnalysis, ReadsTheLinksOfTheMotion) {
     for (int16_t next : {1, 2, 0}) {
         Pose pose;
         pose.nextPose = next;
-        motion.nodes.push_back(MakeNode(pose));
+        motion.InsertNodes(motion.count(), {pose});
     }
     EXPECT_TRUE(MayLoopForever(motion));
     EXPECT_EQ(PredictEndPose(motion, 3), std::nullopt);
-    motion.nodes[2]->pose.nextPose = -1;
-    motion.nodes[0]->pose.breakPose = 2;
+    motion.SetNextPose(2, -1);
+    motion.SetBreakPose(0, 2);
     EXPECT_FALSE(MayLoopForever(motion));
     EXPECT_EQ(PredictEndPose(motion, 3), 2);
 }

@@ -62,19 +62,19 @@ protected:
         model.LeftButtonUp();
         model.BeginPaint();
     }
-    int Time(int i) { return motion().nodes[static_cast<size_t>(i)]->pose.time; }
-    Pose& P(int i) { return motion().nodes[static_cast<size_t>(i)]->pose; }
+    int Time(int i) { return motion().pose(i).time; }
+    const Pose& P(int i) { return motion().pose(i); }
 
     MotionAreaModel model;
 };
 
 TEST_F(MotionAreaModelTest, RowLayoutFollowsTheSkins) {
     Make(3);
-    P(0).time = 0;
-    P(1).time = 120;
-    P(2).time = 239;
+    motion().SetTime(0, 0);
+    motion().SetTime(1, 120);
+    motion().SetTime(2, 239);
     model.BeginPaint();
-    const RowLayoutCache& c = motion().nodes[1]->layout;
+    const RowLayoutCache& c = motion().node(1)->layout;
     EXPECT_EQ(c.top, 30);
     EXPECT_EQ(c.signalX, 9);
     EXPECT_EQ(c.numberX, 36);
@@ -86,13 +86,13 @@ TEST_F(MotionAreaModelTest, RowLayoutFollowsTheSkins) {
     EXPECT_EQ(c.breakX, 280);
     EXPECT_EQ(c.breakSpinX, 310);
     // The knob covers 0..90 pixels of the bar for the times 0..239.
-    EXPECT_EQ(motion().nodes[0]->layout.knobX, 71);
+    EXPECT_EQ(motion().node(0)->layout.knobX, 71);
     EXPECT_EQ(c.knobX, 71 + 90 * 120 / 239);
-    EXPECT_EQ(motion().nodes[2]->layout.knobX, 161);
+    EXPECT_EQ(motion().node(2)->layout.knobX, 161);
     // A loaded time beyond the bar keeps its knob at the bar's end.
-    P(2).time = 1000;
+    motion().SetTime(2, 1000);
     model.BeginPaint();
-    EXPECT_EQ(motion().nodes[2]->layout.knobX, 161);
+    EXPECT_EQ(motion().node(2)->layout.knobX, 161);
 }
 
 TEST(CounterGlyphs, LastThreeDigitsAndNone) {
@@ -119,12 +119,12 @@ TEST_F(MotionAreaModelTest, RepaintsOnlyChangedRows) {
     EXPECT_FALSE(plan.full);
     EXPECT_EQ(plan.rows, std::vector<int>{1});  // the current row is always redrawn
 
-    P(4).time = 77;
+    motion().SetTime(4, 77);
     EXPECT_EQ(model.BeginPaint().rows, (std::vector<int>{1, 4}));
-    P(3).nextPose = 5;
-    P(5).breakPose = 0;
+    motion().SetNextPose(3, 5);
+    motion().SetBreakPose(5, 0);
     EXPECT_EQ(model.BeginPaint().rows, (std::vector<int>{1, 3, 5}));
-    motion().nodes[2]->SetRepaintBits(2);  // other bits force a repaint too
+    motion().node(2)->SetRepaintBits(2);  // other bits force a repaint too
     EXPECT_EQ(model.BeginPaint().rows, (std::vector<int>{1, 2}));
     // The old and the new current row.
     motion().currentIndex = 4;
@@ -140,7 +140,7 @@ TEST_F(MotionAreaModelTest, RepaintsOnlyChangedRows) {
 
 TEST_F(MotionAreaModelTest, HitTests) {
     Make(3);
-    P(1).time = 0;  // knob at 71..81
+    motion().SetTime(1, 0);  // knob at 71..81
     model.BeginPaint();
     const int y = RowTop(1);
     struct Case {
@@ -200,7 +200,7 @@ TEST_F(MotionAreaModelTest, TimeSpinSteps) {
     };
     for (const Case& c : cases) {
         Make(2);
-        P(1).time = 100;
+        motion().SetTime(1, 100);
         model.BeginPaint();
         Click(210, RowTop(1) + (c.upper ? 3 : 15), c.keys);
         EXPECT_EQ(Time(1), c.expected) << c.upper << " keys " << c.keys;
@@ -224,7 +224,11 @@ TEST_F(MotionAreaModelTest, LinkSpinsCycleAndSkipTheOwnNumber) {
     };
     for (const Case& c : cases) {
         Make(c.count);
-        (c.breakSpin ? P(c.own).breakPose : P(c.own).nextPose) = static_cast<int16_t>(c.start);
+        if (c.breakSpin) {
+            motion().SetBreakPose(c.own, static_cast<int16_t>(c.start));
+        } else {
+            motion().SetNextPose(c.own, static_cast<int16_t>(c.start));
+        }
         model.BeginPaint();
         const int x = c.breakSpin ? 312 : 260;
         std::vector<int> seen;
@@ -257,9 +261,9 @@ TEST_F(MotionAreaModelTest, RepeatIntervalsAndOneEntryPerStep) {
 
 TEST_F(MotionAreaModelTest, KnobDragToTheEndsLeavesOneEntry) {
     Make(2);
-    P(1).time = 120;
+    motion().SetTime(1, 120);
     model.BeginPaint();
-    const int knobX = motion().nodes[1]->layout.knobX;
+    const int knobX = motion().node(1)->layout.knobX;
     model.LeftButtonDown(knobX + 5, RowTop(1) + 5, kLeft);
     ASSERT_EQ(model.state(), MotionAreaState::KnobDrag);
     struct Move {
@@ -435,7 +439,7 @@ TEST_F(MotionAreaModelTest, SelectionRecordMatchesTheBitsThroughEveryChange) {
                 if (random() % 2 && count < 80) {
                     PoseChain chain;
                     for (int i = any(4); i >= 0; --i) {
-                        chain.push_back(std::make_unique<PoseNode>(*motion().nodes[any(count)]));
+                        chain.push_back(motion().pose(any(count)));
                     }
                     InsertPoses(program, std::move(chain), any(count + 1), HistoryMode::Record);
                 } else if (count > 5) {
@@ -445,11 +449,8 @@ TEST_F(MotionAreaModelTest, SelectionRecordMatchesTheBitsThroughEveryChange) {
             default: {
                 what = "new motion";
                 if (random() % 8) break;
-                // Copies keep their selection.
                 PoseChain chain;
-                for (const auto& node : motion().nodes) {
-                    chain.push_back(std::make_unique<PoseNode>(*node));
-                }
+                for (const auto& node : motion().nodes()) chain.push_back(node->pose());
                 // An empty chain starts a one-pose motion.
                 if (random() % 2) chain.clear();
                 ReplaceMotion(program, std::move(chain));
@@ -457,6 +458,7 @@ TEST_F(MotionAreaModelTest, SelectionRecordMatchesTheBitsThroughEveryChange) {
             }
         }
         ASSERT_EQ(motion().selection(), SelectedNumbers()) << what << " at step " << step;
+        ASSERT_TRUE(LinksAgree()) << what << " at step " << step;
     }
 }
 
@@ -485,8 +487,8 @@ TEST_F(MotionAreaModelTest, WheelChangesSelectedTimes) {
     };
     for (const Case& c : cases) {
         Make(4);
-        P(1).time = 10;
-        P(3).time = 237;
+        motion().SetTime(1, 10);
+        motion().SetTime(3, 237);
         Select({1, 3});
         model.Wheel(c.notches, c.keys);
         EXPECT_EQ(Time(1), c.t1) << c.notches << " keys " << c.keys;
@@ -552,7 +554,7 @@ TEST_F(MotionAreaModelTest, ResizeAndCountChangesAskForAFullPaint) {
     EXPECT_TRUE(model.SetClientSize(340, 100));
     EXPECT_TRUE(model.BeginPaint().full);
     PoseChain chain;
-    chain.push_back(MakeNode(Pose{}));
+    chain.push_back(Pose{});
     InsertPoses(program, std::move(chain), 1, HistoryMode::Record);
     EXPECT_TRUE(model.BeginPaint().full);
     model.BeginPaint();
@@ -561,8 +563,10 @@ TEST_F(MotionAreaModelTest, ResizeAndCountChangesAskForAFullPaint) {
 
 TEST_F(MotionAreaModelTest, TooltipShowsTheWholeRow) {
     Make(1002);
-    P(1001).nextPose = 3;
-    P(1001).voiceName = u"hello.wav";
+    motion().SetNextPose(1001, 3);
+    Pose voiced = P(1001);
+    voiced.voiceName = u"hello.wav";
+    motion().SetPose(1001, voiced);
     model.Scroll(ScrollAction::Track, 1 << 30);  // to the end
     model.BeginPaint();
     const int y = RowTop(1001) - model.scrollPos();

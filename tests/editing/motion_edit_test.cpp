@@ -31,16 +31,18 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitTimes,
 
 TEST_F(MotionEdit, SplitAveragesTowardZeroAndLeadsOnToTheFollower) {
     Build({{40, -1, 3, 0}, {10, 1, -1, 1}, {20, -1, -1, 2}, {30, 2, 1, 3}}, 1);
-    motion().nodes[1]->pose.values[5] = 100;
-    motion().nodes[2]->pose.values[5] = -101;
-    motion().nodes[1]->pose.values[6] = -3;
-    motion().nodes[2]->pose.values[6] = 0;
-    motion().nodes[1]->pose.values[7] = 32767;
-    motion().nodes[2]->pose.values[7] = 32767;
-    motion().nodes[2]->pose.voiceName = u"a.wav";
+    motion().SetValue(1, 5, 100);
+    motion().SetValue(2, 5, -101);
+    motion().SetValue(1, 6, -3);
+    motion().SetValue(2, 6, 0);
+    motion().SetValue(1, 7, 32767);
+    motion().SetValue(2, 7, 32767);
+    Pose voiced = motion().pose(2);
+    voiced.voiceName = u"a.wav";
+    motion().SetPose(2, voiced);
     Select({0});
     SplitPose(program);
-    const Pose& m = motion().nodes[2]->pose;
+    const Pose& m = motion().pose(2);
     EXPECT_EQ(m.values[5], 0);
     EXPECT_EQ(m.values[6], -1);
     EXPECT_EQ(m.values[7], 32767) << "summed in 32 bits";
@@ -72,13 +74,15 @@ TEST_F(MotionEdit, SplittingTheLastPoseInsertsAnUnchangedCopyBeforeIt) {
 
 TEST_F(MotionEdit, DuplicateTakesTheNumberAndTheSourceStaysCurrent) {
     Build({{10, 1, -1, 0}, {20, -1, 0, 1}, {30, 1, -1, 2}}, 1);
-    motion().nodes[1]->pose.voiceName = u"v.wav";
+    Pose voiced = motion().pose(1);
+    voiced.voiceName = u"v.wav";
+    motion().SetPose(1, voiced);
     DuplicatePose(program);
     EXPECT_EQ(Tags(), (std::vector<int>{0, 1, 1, 2}));
     // Links to the source now lead to the copy, which leads on to the source.
     EXPECT_EQ(Nexts(), (std::vector<int>{1, 2, -1, 1}));
     EXPECT_EQ(Breaks(), (std::vector<int>{-1, 0, 0, -1}));
-    EXPECT_EQ(motion().nodes[1]->pose.voiceName, u"v.wav");
+    EXPECT_EQ(motion().pose(1).voiceName, u"v.wav");
     EXPECT_EQ(motion().currentIndex, 2);
     EXPECT_FALSE(program.editing.outbox.pending());
 }
@@ -223,7 +227,7 @@ TEST_F(MotionEdit, DeletingOrCuttingEveryPoseIsRefusedButCutStillCopies) {
     EXPECT_EQ(host.messageIds(),
               (std::vector<MessageId>{kMsgCannotDeleteAll, kMsgCannotDeleteAll}));
     EXPECT_EQ(Tags(), (std::vector<int>{100, 101, 102}));
-    EXPECT_EQ(program.editing.clipboard.nodes.size(), 3u);
+    EXPECT_EQ(program.editing.clipboard.poses.size(), 3u);
     EXPECT_FALSE(CanUndo(program));
 }
 
@@ -232,8 +236,8 @@ TEST_F(MotionEdit, CutMovesPosesToTheClipboard) {
     Select({1, 2});
     CutSelectedPoses(program);
     EXPECT_EQ(Tags(), (std::vector<int>{100, 103}));
-    ASSERT_EQ(program.editing.clipboard.nodes.size(), 2u);
-    EXPECT_EQ(program.editing.clipboard.nodes[1].pose.values[0], 102);
+    ASSERT_EQ(program.editing.clipboard.poses.size(), 2u);
+    EXPECT_EQ(program.editing.clipboard.poses[1].values[0], 102);
 }
 
 struct LinkCase {
@@ -318,20 +322,20 @@ TEST_F(MotionEdit, OverrideWithoutTheSpinUsesOneHundred) {
 // Motions longer than a byte can number.
 TEST_F(MotionEdit, LongMotionsEditBeyondPose256) {
     BuildPlain(600, 400);
-    motion().nodes[300]->pose.nextPose = 450;
-    motion().nodes[500]->pose.breakPose = 402;
+    motion().SetNextPose(300, 450);
+    motion().SetBreakPose(500, 402);
     SplitPose(program);
     EXPECT_EQ(motion().count(), 601);
-    EXPECT_EQ(motion().nodes[300]->pose.nextPose, 451);
-    EXPECT_EQ(motion().nodes[501]->pose.breakPose, 403);
-    EXPECT_EQ(motion().nodes[401]->pose.nextPose, 402);
+    EXPECT_EQ(motion().pose(300).nextPose, 451);
+    EXPECT_EQ(motion().pose(501).breakPose, 403);
+    EXPECT_EQ(motion().pose(401).nextPose, 402);
     DeletePose(program);
-    EXPECT_EQ(motion().nodes[300]->pose.nextPose, 450);
+    EXPECT_EQ(motion().pose(300).nextPose, 450);
     Undo(program);
     Undo(program);
     EXPECT_EQ(motion().count(), 600);
-    EXPECT_EQ(motion().nodes[300]->pose.nextPose, 450);
-    EXPECT_EQ(motion().nodes[500]->pose.breakPose, 402);
+    EXPECT_EQ(motion().pose(300).nextPose, 450);
+    EXPECT_EQ(motion().pose(500).breakPose, 402);
     EXPECT_EQ(motion().currentIndex, 400);
 }
 

@@ -32,7 +32,7 @@ TEST_P(InsertRenumbering, ShiftsExistingLinksAndNormalisesAll) {
     const InsertCase& c = GetParam();
     Build(c.before, c.current);
     PoseChain chain;
-    for (const PoseRow& row : c.inserted) chain.push_back(MakeNode(MakePose(row)));
+    for (const PoseRow& row : c.inserted) chain.push_back(MakePose(row));
     InsertPoses(program, std::move(chain), c.index, HistoryMode::None);
     EXPECT_EQ(Tags(), c.tags);
     EXPECT_EQ(Nexts(), c.nexts);
@@ -205,7 +205,7 @@ TEST_F(Model, SelectingRedrawsBothAreasAndSendsWithTheModeTime) {
     ASSERT_TRUE(program.editing.outbox.Take(sent));
     EXPECT_EQ(sent.values[0], 102);
     EXPECT_EQ(sent.time, 18);
-    EXPECT_EQ(motion().nodes[2]->pose.time, 12) << "the pose itself keeps its time";
+    EXPECT_EQ(motion().pose(2).time, 12) << "the pose itself keeps its time";
 }
 
 struct SendCase {
@@ -251,8 +251,8 @@ TEST_F(Model, ReplacingTheMotionSelectsTheFirstPoseAndForgetsTheHistory) {
         ASSERT_TRUE(CanUndo(program));
         PoseChain chain;
         if (!empty) {
-            chain.push_back(MakeNode(MakePose({30, 1, -1, 7})));
-            chain.push_back(MakeNode(MakePose({40, -1, -1, 8})));
+            chain.push_back(MakePose({30, 1, -1, 7}));
+            chain.push_back(MakePose({40, -1, -1, 8}));
         }
         const int layouts = host.motionLayouts, redraws = host.poseRedraws;
         Pose drained;
@@ -286,7 +286,7 @@ TEST_F(Model, StoreKeepsTheSendTimeUnlessANewOneIsInRange) {
     ASSERT_TRUE(program.editing.outbox.Take(sent));
     EXPECT_EQ(sent.time, 40);
     EXPECT_EQ(sent.values[3], 7);
-    EXPECT_EQ(motion().head()->pose.values[3], 7);
+    EXPECT_EQ(motion().head()->pose().values[3], 7);
 }
 
 TEST_F(Model, PoseEditClampsToTheSliderRangeAndRecordsTheOldPose) {
@@ -299,12 +299,12 @@ TEST_F(Model, PoseEditClampsToTheSliderRangeAndRecordsTheOldPose) {
     p.values[4] = 201;
     p.values[5] = -32768;
     ApplyPoseEdit(program, p, 18, true);
-    EXPECT_EQ(motion().nodes[1]->pose.values[4], 200);
-    EXPECT_EQ(motion().nodes[1]->pose.values[5], -100);
+    EXPECT_EQ(motion().pose(1).values[4], 200);
+    EXPECT_EQ(motion().pose(1).values[5], -100);
     ASSERT_TRUE(CanUndo(program));
     Undo(program);
-    EXPECT_EQ(motion().nodes[1]->pose.values[4], 0);
-    EXPECT_EQ(motion().nodes[1]->pose.values[5], 0);
+    EXPECT_EQ(motion().pose(1).values[4], 0);
+    EXPECT_EQ(motion().pose(1).values[5], 0);
 }
 
 TEST_F(Model, PoseEditTakesTheVoiceNameFromTheVoiceAxis) {
@@ -322,7 +322,7 @@ TEST_F(Model, PoseEditTakesTheVoiceNameFromTheVoiceAxis) {
         p.voiceName = u"stale.wav";
         p.values[7] = static_cast<int16_t>(c.value);
         ApplyPoseEdit(program, p, 18, false);
-        EXPECT_EQ(motion().head()->pose.voiceName, c.name) << "value " << c.value;
+        EXPECT_EQ(motion().head()->pose().voiceName, c.name) << "value " << c.value;
     }
 }
 
@@ -330,7 +330,7 @@ TEST_F(Model, NewMotionStartsFromTheEnabledAxesOfAValidReferencePose) {
     BuildPlain(4, 2);
     NewMotion(program);
     ASSERT_EQ(motion().count(), 1);
-    EXPECT_EQ(motion().head()->pose, (Pose{50, -1, -1, {}, u""}));
+    EXPECT_EQ(motion().head()->pose(), (Pose{50, -1, -1, {}, u""}));
     EXPECT_EQ(motion().currentIndex, 0);
     Pose sent;
     ASSERT_TRUE(program.editing.outbox.Take(sent));
@@ -343,8 +343,8 @@ TEST_F(Model, NewMotionStartsFromTheEnabledAxesOfAValidReferencePose) {
     ref.axisEnabled[3] = true;
     program.referencePoses.current = 1;
     NewMotion(program);
-    EXPECT_EQ(motion().head()->pose.values[3], 11);
-    EXPECT_EQ(motion().head()->pose.values[4], 0) << "axis not in the reference pose";
+    EXPECT_EQ(motion().head()->pose().values[3], 11);
+    EXPECT_EQ(motion().head()->pose().values[4], 0) << "axis not in the reference pose";
 }
 
 TEST_F(Model, SnapshotRestoresLinksAndTimesForThePosesItCovers) {
@@ -352,9 +352,9 @@ TEST_F(Model, SnapshotRestoresLinksAndTimesForThePosesItCovers) {
     const LinkSnapshot snap = TakeLinkSnapshot(program);
     EXPECT_EQ(snap.links.size(), 3u);
     EXPECT_EQ(snap.currentIndex, 2);
-    for (auto& node : motion().nodes) node->pose = MakePose({99, -1, -1, 7});
+    for (int i = 0; i < motion().count(); ++i) motion().SetPose(i, MakePose({99, -1, -1, 7}));
     PoseChain more;
-    more.push_back(MakeNode(MakePose({5, -1, -1, 8})));
+    more.push_back(MakePose({5, -1, -1, 8}));
     InsertPoses(program, std::move(more), 3, HistoryMode::None);
     ApplyLinkSnapshot(program, snap, 1);
     EXPECT_EQ(Times(), (std::vector<int>{10, 20, 30, 5}));
@@ -376,7 +376,7 @@ TEST_F(Model, ExchangeLinksWritesWhatBothHoldAndGivesBackEveryPose) {
         EXPECT_EQ(links, (std::vector<LinkTriple>{{1, -1, 10}, {2, 0, 20}, {-1, 1, 30}}));
         EXPECT_EQ(links.capacity(), 3u);
         for (size_t i = 0; i < 3; ++i) {
-            const Pose& p = motion().nodes[i]->pose;
+            const Pose& p = motion().pose(i);
             const LinkTriple expected = i < size ? given[i] : links[i];
             EXPECT_EQ((LinkTriple{p.nextPose, p.breakPose, p.time}), expected) << i;
         }
@@ -404,9 +404,9 @@ TEST_F(Model, LinksOutsideTheMotionAreSafeEverywhere) {
     EXPECT_EQ(Nexts(), (std::vector<int>{32767, 500, -9}));
     EXPECT_EQ(Breaks(), (std::vector<int>{-32768, 300, 2}));
     while (CanRedo(program)) Redo(program);
-    for (const auto& node : motion().nodes) {
-        EXPECT_LT(node->pose.nextPose, motion().count());
-        EXPECT_LT(node->pose.breakPose, motion().count());
+    for (const auto& node : motion().nodes()) {
+        EXPECT_LT(node->pose().nextPose, motion().count());
+        EXPECT_LT(node->pose().breakPose, motion().count());
     }
 }
 
@@ -424,7 +424,7 @@ TEST_F(Model, EmptyMotionIsHarmless) {
     EXPECT_TRUE(motion().empty());
     EXPECT_FALSE(CanUndo(program));
     PoseChain chain;
-    chain.push_back(MakeNode(MakePose({10, -1, -1, 1})));
+    chain.push_back(MakePose({10, -1, -1, 1}));
     InsertPoses(program, std::move(chain), 3, HistoryMode::None);
     EXPECT_EQ(motion().currentIndex, 0);
     EXPECT_EQ(GetCurrentPose(program).values[0], 1);
@@ -432,12 +432,12 @@ TEST_F(Model, EmptyMotionIsHarmless) {
 
 TEST_F(Model, NodesKeepTheirAddressAcrossEdits) {
     BuildPlain(5, 3);
-    const PoseNode* node = motion().nodes[3].get();
+    const PoseNode* node = motion().node(3);
     SplitPose(program);
     DuplicatePose(program);
     RemovePoses(program, 0, 0, HistoryMode::Record);
     EXPECT_EQ(motion().IndexOf(node), 2);
-    EXPECT_EQ(node->pose.values[0], 103);
+    EXPECT_EQ(node->pose().values[0], 103);
 }
 
 // The connection thread must never see a pose half-written.

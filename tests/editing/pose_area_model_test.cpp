@@ -45,9 +45,9 @@ protected:
         ref.axisEnabled.fill(true);
         program.referencePoses.current = 0;
     }
-    int Value(int axis) { return motion().currentNode()->pose.values[axis]; }
+    int Value(int axis) { return motion().currentNode()->pose().values[axis]; }
     void SetValue(int axis, int v) {
-        motion().currentNode()->pose.values[axis] = static_cast<int16_t>(v);
+        motion().SetValue(motion().currentIndex, axis, static_cast<int16_t>(v));
     }
     bool Lay() { return model.Layout(kSkins); }
     const SliderGeometry& Geo(int axis) { return model.layout().slider(axis); }

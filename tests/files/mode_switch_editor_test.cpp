@@ -208,10 +208,10 @@ TEST_F(ModeSwitchEditorTest, AFailedWriteGivesTheVoicesTheirCommittedStateBack) 
 
 TEST_F(ModeSwitchEditorTest, WritingVoicesAloneCommitsThemAndRenumbersTheMotion) {
     program.rom.voiceVariable = 5;
-    auto node = std::make_unique<PoseNode>();
-    node->pose.voiceName = u"b.wav";
-    node->pose.values[5] = 2;
-    program.editing.motion.nodes.push_back(std::move(node));
+    Pose pose;
+    pose.voiceName = u"b.wav";
+    pose.values[5] = 2;
+    program.editing.motion.InsertNodes(0, {pose});
 
     ModeSwitchEditor editor(program, actions, OverwriteMode::VoicesOnly);
     editor.voiceSelection().Select({1});
@@ -222,7 +222,7 @@ TEST_F(ModeSwitchEditorTest, WritingVoicesAloneCommitsThemAndRenumbersTheMotion)
     ASSERT_TRUE(editor.Write());
     EXPECT_FALSE(requests[0].writeSettings || requests[0].writeMotions);
     EXPECT_TRUE(requests[0].writeVoices);
-    EXPECT_EQ(program.editing.motion.nodes[0]->pose.values[5], 1);
+    EXPECT_EQ(program.editing.motion.pose(0).values[5], 1);
 
     ASSERT_TRUE(editor.Close());  // nothing left unwritten: no question
     EXPECT_EQ(program.modeVoice.voices[0].path, u"b.wav");

@@ -77,7 +77,7 @@ protected:
 
 PoseChain Chain(const std::vector<Pose>& poses) {
     PoseChain chain;
-    for (const Pose& p : poses) chain.push_back(MakeNode(p));
+    for (const Pose& p : poses) chain.push_back(p);
     return chain;
 }
 
@@ -133,7 +133,7 @@ TEST_F(MotionFileTest, RoundTripKeepsEveryPoseAndEveryByte) {
     std::optional<PoseChain> back = ReadMotionBytes(program, bytes, file);
     ASSERT_TRUE(back.has_value());
     ASSERT_EQ(back->size(), poses.size());
-    for (size_t i = 0; i < poses.size(); ++i) EXPECT_EQ((*back)[i]->pose, poses[i]) << "pose " << i;
+    for (size_t i = 0; i < poses.size(); ++i) EXPECT_EQ((*back)[i], poses[i]) << "pose " << i;
     EXPECT_EQ(MotionFileBytes(program, *back), bytes);
     EXPECT_TRUE(host.messages().empty());
 
@@ -142,7 +142,7 @@ TEST_F(MotionFileTest, RoundTripKeepsEveryPoseAndEveryByte) {
     ASSERT_TRUE(LoadMotionFile(program, MsgOwner::Current, file));
     ASSERT_EQ(program.editing.motion.count(), 300);
     for (size_t i = 0; i < poses.size(); ++i) {
-        EXPECT_EQ(program.editing.motion.nodes[i]->pose, poses[i]) << "pose " << i;
+        EXPECT_EQ(program.editing.motion.pose(i), poses[i]) << "pose " << i;
     }
     EXPECT_TRUE(host.messages().empty());
 }
@@ -167,7 +167,7 @@ TEST_F(MotionFileTest, ValueCountDecidesHowManyAxesAreRead) {
         ASSERT_EQ(poses.size(), c.axesRead.size()) << c.lines;
         for (size_t p = 0; p < poses.size(); ++p) {
             for (size_t a = 0; a < AXIS_COUNT; ++a) {
-                EXPECT_EQ(poses[p]->pose.values[a], a < c.axesRead[p] ? 1 : 0)
+                EXPECT_EQ(poses[p].values[a], a < c.axesRead[p] ? 1 : 0)
                     << c.lines << " pose " << p << " axis " << a;
             }
         }
@@ -188,8 +188,8 @@ TEST_F(MotionFileTest, ValuesAreClampedToTheSlidersRangeAndShortTokensReadZero) 
     for (const Case& c : cases) {
         PoseChain poses = Read(kHeader + PoseLine(1, c.token + ",0x0004", -1, -1));
         ASSERT_EQ(poses.size(), 1u);
-        EXPECT_EQ(poses[0]->pose.values[0], c.expected) << c.token;
-        EXPECT_EQ(poses[0]->pose.values[1], 4) << c.token;
+        EXPECT_EQ(poses[0].values[0], c.expected) << c.token;
+        EXPECT_EQ(poses[0].values[1], 4) << c.token;
     }
 }
 
@@ -233,10 +233,10 @@ TEST_F(MotionFileTest, DisabledAtSaveTimeFollowsThePolicy) {
         PoseChain poses = Read(file);
         ASSERT_EQ(poses.size(), 5u);
         for (const auto& node : poses) {
-            EXPECT_EQ(node->pose.values[1], 2) << c.name;
-            EXPECT_EQ(node->pose.values[2], c.expected) << c.name;
-            EXPECT_EQ(node->pose.values[3], c.expected) << c.name;
-            EXPECT_EQ(node->pose.values[4], 7) << c.name;
+            EXPECT_EQ(node.values[1], 2) << c.name;
+            EXPECT_EQ(node.values[2], c.expected) << c.name;
+            EXPECT_EQ(node.values[3], c.expected) << c.name;
+            EXPECT_EQ(node.values[4], 7) << c.name;
         }
         EXPECT_EQ(CountMessages(kMsgDisabledSliders), c.questions) << c.name;
     }
@@ -247,8 +247,8 @@ TEST_F(MotionFileTest, AskComesAgainForTheNextFile) {
     const std::string file = kHeader + PoseLine(1, "0X0123", -1, -1);
     host.Answer(MsgAnswer::No);
     host.Answer(MsgAnswer::Yes);
-    EXPECT_EQ(Read(file)[0]->pose.values[0], 0x0123);
-    EXPECT_EQ(Read(file)[0]->pose.values[0], 0);
+    EXPECT_EQ(Read(file)[0].values[0], 0x0123);
+    EXPECT_EQ(Read(file)[0].values[0], 0);
     ASSERT_EQ(CountMessages(kMsgDisabledSliders), 2);
     const RecordedMessage m = host.messages()[0];
     EXPECT_EQ(m.buttons, MsgButtons::YesNo);
@@ -340,8 +340,8 @@ TEST_F(MotionFileTest, VoiceNamesDecideTheVoiceNumberOnLoading) {
         const std::string values = "0x0000,0x" + std::string(3, '0') + std::to_string(c.stored);
         PoseChain poses = Read(kHeader + PoseLine(5, values, -1, -1, c.voice));
         ASSERT_EQ(poses.size(), 1u);
-        EXPECT_EQ(poses[0]->pose.voiceName, c.name) << c.voice;
-        EXPECT_EQ(poses[0]->pose.values[1], c.number) << c.voice;
+        EXPECT_EQ(poses[0].voiceName, c.name) << c.voice;
+        EXPECT_EQ(poses[0].values[1], c.number) << c.voice;
         const std::vector<RecordedMessage> messages = host.messages();
         if (c.message == kMsgNone) {
             EXPECT_TRUE(messages.empty()) << c.voice;
@@ -361,8 +361,8 @@ TEST_F(MotionFileTest, WithoutVoiceAxisNamesAreIgnored) {
                            PoseLine(5, "0x0009", -1, -1, "[[a.wav]]"));
     ASSERT_EQ(poses.size(), 2u);
     for (const auto& node : poses) {
-        EXPECT_EQ(node->pose.voiceName, u"");
-        EXPECT_EQ(node->pose.values[0], 9);
+        EXPECT_EQ(node.voiceName, u"");
+        EXPECT_EQ(node.values[0], 9);
     }
     EXPECT_TRUE(host.messages().empty());
 }
@@ -397,24 +397,24 @@ TEST_F(MotionFileTest, BadInputLoadsWithoutHarm) {
     // Huge numbers saturate the links (still pointing nowhere) and wrap the 16-bit time.
     PoseChain huge = Read(kHeader + PoseLine(70000, "0x1", 99999999, -99999999, "[[x"));
     ASSERT_EQ(huge.size(), 1u);
-    EXPECT_EQ(huge[0]->pose.time, 70000 & 0xFFFF);
-    EXPECT_EQ(huge[0]->pose.nextPose, INT16_MAX);
-    EXPECT_EQ(huge[0]->pose.breakPose, INT16_MIN);
-    EXPECT_EQ(huge[0]->pose.values[0], 0);
+    EXPECT_EQ(huge[0].time, 70000 & 0xFFFF);
+    EXPECT_EQ(huge[0].nextPose, INT16_MAX);
+    EXPECT_EQ(huge[0].breakPose, INT16_MIN);
+    EXPECT_EQ(huge[0].values[0], 0);
 
     // A line beyond the limit is cut; the next line is read as usual.
     const std::string longLine = std::string(5000, 'x') + PoseLine(9, "0x0001", 0, 0);
     PoseChain cut = Read(kHeader + longLine + PoseLine(8, "0x0002", 4, -1));
     ASSERT_EQ(cut.size(), 1u);
-    EXPECT_EQ(cut[0]->pose.time, 8);
-    EXPECT_EQ(cut[0]->pose.nextPose, 4);
+    EXPECT_EQ(cut[0].time, 8);
+    EXPECT_EQ(cut[0].nextPose, 4);
 
     std::string many = kHeader;
     for (int i = 0; i < 5000; ++i) many += PoseLine(i % 240, Tokens(), -5, i + 10);
     PoseChain poses = Read(many);
     ASSERT_EQ(poses.size(), 5000u);
-    EXPECT_EQ(poses[4999]->pose.breakPose, 5009);
-    EXPECT_EQ(poses[4999]->pose.nextPose, -5);
+    EXPECT_EQ(poses[4999].breakPose, 5009);
+    EXPECT_EQ(poses[4999].nextPose, -5);
 }
 
 class MotionCommandTest : public MotionFileTest {
@@ -425,10 +425,10 @@ protected:
         Pose second;
         second.time = 20;
         PoseChain chain;
-        chain.push_back(MakeNode(second));
+        chain.push_back(second);
         InsertPoses(program, std::move(chain), 1, HistoryMode::None);
         program.edit.currentMotionFile = dir / "keep.txt";
-        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose, HistoryMode::Record);
+        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose(), HistoryMode::Record);
         ASSERT_TRUE(CanUndo(program));
         ASSERT_NE(GetStateFlags(program) & kStateModified, 0);
     }
@@ -469,8 +469,8 @@ TEST_F(MotionCommandTest, LoadingReplacesMotionNameAndHistory) {
     EXPECT_EQ(host.fileRequests[0].folder, dir.path());
     const Motion& motion = program.editing.motion;
     ASSERT_EQ(motion.count(), 2);
-    EXPECT_EQ(motion.node(1)->pose.time, 40);
-    EXPECT_EQ(motion.node(1)->pose.breakPose, 5);  // kept as read
+    EXPECT_EQ(motion.node(1)->pose().time, 40);
+    EXPECT_EQ(motion.node(1)->pose().breakPose, 5);  // kept as read
     EXPECT_EQ(motion.currentIndex, 0);
     EXPECT_EQ(program.edit.currentMotionFile, dir / "walk.txt");
     EXPECT_NE(host.WindowTitle().find(u"[walk.txt]"), std::u16string::npos);
@@ -481,15 +481,15 @@ TEST_F(MotionCommandTest, LoadingReplacesMotionNameAndHistory) {
     WriteBytes(dir / "empty.txt", Utf16File(kHeader));
     ASSERT_TRUE(LoadMotionFile(program, MsgOwner::MainWindow, dir / "empty.txt"));
     ASSERT_EQ(motion.count(), 1);
-    EXPECT_EQ(motion.node(0)->pose.time, 50);
-    EXPECT_EQ(motion.node(0)->pose.nextPose, -1);
-    EXPECT_EQ(motion.node(0)->pose.breakPose, -1);
+    EXPECT_EQ(motion.node(0)->pose().time, 50);
+    EXPECT_EQ(motion.node(0)->pose().nextPose, -1);
+    EXPECT_EQ(motion.node(0)->pose().breakPose, -1);
 }
 
 TEST_F(MotionCommandTest, SavingAsksBeforeALoopAndUsesTheDialog) {
     Motion& motion = program.editing.motion;
-    motion.node(0)->pose.nextPose = 1;
-    motion.node(1)->pose.nextPose = 0;
+    motion.SetNextPose(0, 1);
+    motion.SetNextPose(1, 0);
 
     host.Answer(MsgAnswer::No);
     EXPECT_FALSE(SaveMotionFile(program, MsgOwner::MainWindow, false));
@@ -503,16 +503,16 @@ TEST_F(MotionCommandTest, SavingAsksBeforeALoopAndUsesTheDialog) {
     EXPECT_EQ(host.fileRequests[0].title, program.ResString(kMsgSaveTitle));
     EXPECT_EQ(host.fileRequests[0].fileName, u"keep.txt");
     EXPECT_TRUE(host.fileRequests[0].confirmOverwrite);
-    EXPECT_EQ(ReadBytes(dir / "loop.txt"), MotionFileBytes(program, motion.nodes));
+    EXPECT_EQ(ReadBytes(dir / "loop.txt"), MotionFileBytes(program, motion));
     EXPECT_EQ(program.edit.currentMotionFile, dir / "loop.txt");
     EXPECT_EQ(GetStateFlags(program) & kStateModified, 0);
     EXPECT_FALSE(CanUndo(program));
 
     // Overwriting goes straight to the current file.
-    motion.node(1)->pose.nextPose = -1;
+    motion.SetNextPose(1, -1);
     ASSERT_TRUE(SaveMotionFile(program, MsgOwner::MainWindow, true));
     EXPECT_EQ(host.fileRequests.size(), 1u);
-    EXPECT_EQ(ReadBytes(dir / "loop.txt"), MotionFileBytes(program, motion.nodes));
+    EXPECT_EQ(ReadBytes(dir / "loop.txt"), MotionFileBytes(program, motion));
 }
 
 // Save As starts in the open motion's own folder with its name, so that Enter writes over
@@ -552,7 +552,7 @@ TEST_F(MotionCommandTest, FailedWriteKeepsNameAndModifiedMarkAndSaysWhy) {
     EXPECT_TRUE(CanUndo(program));
 
     std::u16string reason;
-    EXPECT_FALSE(WriteMotionFile(program, dir.path(), program.editing.motion.nodes, &reason));
+    EXPECT_FALSE(WriteMotionFile(program, dir.path(), program.editing.motion, &reason));
     EXPECT_FALSE(reason.empty());
 }
 
@@ -565,9 +565,9 @@ TEST_F(MotionFileTest, LinksPastTheLastPoseNumberAreClippedAndReported) {
     ASSERT_EQ(CheckMotionHeader(file.get()), MotionHeader::Valid);
     PoseChain poses = ReadMotionPoses(program, file.get(), MsgOwner::None, "big.txt", &clipped);
     ASSERT_EQ(poses.size(), 3u);
-    EXPECT_EQ(poses[0]->pose.nextPose, 32767);
-    EXPECT_EQ(poses[1]->pose.nextPose, -32768);
-    EXPECT_EQ(poses[1]->pose.breakPose, 32767);
+    EXPECT_EQ(poses[0].nextPose, 32767);
+    EXPECT_EQ(poses[1].nextPose, -32768);
+    EXPECT_EQ(poses[1].breakPose, 32767);
     ASSERT_EQ(clipped.size(), 2u);
     EXPECT_EQ(clipped[0].pose, 0);
     EXPECT_FALSE(clipped[0].breakLink);
@@ -582,7 +582,7 @@ TEST_F(MotionFileTest, LinksPastTheLastPoseNumberAreClippedAndReported) {
 TEST_F(MotionCommandTest, FailedWriteReasonIsTheFailingStepsOwn) {
     std::u16string reason;
     EXPECT_FALSE(WriteMotionFile(program, dir / "no-such-folder" / "walk.txt",
-                                 program.editing.motion.nodes, &reason));
+                                 program.editing.motion, &reason));
     EXPECT_EQ(reason, u"No such file or directory");
 
     const PoseChain many = Chain(std::vector<Pose>(2000, Pose{}));
@@ -608,9 +608,9 @@ TEST_F(MotionCommandTest, DanglingLinksSurviveLoadAndSave) {
     ASSERT_TRUE(SaveMotionFile(program, MsgOwner::MainWindow, true));
     EXPECT_EQ(host.messageIds(), std::vector<MessageId>{kMsgSaveQuestionLoop});
     ASSERT_TRUE(LoadMotionFile(program, MsgOwner::MainWindow, dir / "dangling.txt"));
-    EXPECT_EQ(program.editing.motion.node(0)->pose.nextPose, 500);
-    EXPECT_EQ(program.editing.motion.node(0)->pose.breakPose, -7);
-    EXPECT_EQ(program.editing.motion.node(1)->pose.nextPose, 1);
+    EXPECT_EQ(program.editing.motion.node(0)->pose().nextPose, 500);
+    EXPECT_EQ(program.editing.motion.node(0)->pose().breakPose, -7);
+    EXPECT_EQ(program.editing.motion.node(1)->pose().nextPose, 1);
 }
 
 }  // namespace

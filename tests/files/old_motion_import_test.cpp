@@ -136,14 +136,14 @@ TEST(OldMotionConvert, EveryLineMakesAPose) {
     PoseChain poses =
         ReadOldMotionBytes(ReadBytes(kFixtures / "old_walk.txt"), OldMotionConversion::BuiltIn());
     ASSERT_EQ(poses.size(), 3u);
-    EXPECT_EQ(poses[0]->pose.time, 120);
-    EXPECT_EQ(poses[0]->pose.values[0], 32512);
-    EXPECT_EQ(poses[0]->pose.values[1], 256);
-    EXPECT_EQ(poses[0]->pose.values[6], -32768);
-    EXPECT_EQ(poses[0]->pose.breakPose, -1);
-    EXPECT_EQ(poses[1]->pose.values[6], 32512);
-    EXPECT_EQ(poses[1]->pose.breakPose, 3);
-    const Pose& junk = poses[2]->pose;  // "END"
+    EXPECT_EQ(poses[0].time, 120);
+    EXPECT_EQ(poses[0].values[0], 32512);
+    EXPECT_EQ(poses[0].values[1], 256);
+    EXPECT_EQ(poses[0].values[6], -32768);
+    EXPECT_EQ(poses[0].breakPose, -1);
+    EXPECT_EQ(poses[1].values[6], 32512);
+    EXPECT_EQ(poses[1].breakPose, 3);
+    const Pose& junk = poses[2];  // "END"
     EXPECT_EQ(junk.time, 0);
     EXPECT_EQ(junk.nextPose, 0);
     EXPECT_EQ(junk.breakPose, 0);
@@ -162,7 +162,7 @@ protected:
         program.project.robotName = u"Robo";
         NewMotion(program);
         program.edit.currentMotionFile = dir / "before.txt";
-        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose, HistoryMode::Record);
+        RecordPoseChange(program, 0, program.editing.motion.node(0)->pose(), HistoryMode::Record);
         std::filesystem::copy_file(kFixtures / "old_walk.txt", dir / "old_walk.txt");
     }
 
@@ -208,9 +208,9 @@ TEST_F(OldMotionImportTest, ImportReplacesTheMotionAsANewOne) {
 
     const Motion& motion = program.editing.motion;
     ASSERT_EQ(motion.count(), 3);
-    EXPECT_EQ(motion.node(0)->pose.values[0], 32512);   // not clamped to the slider
-    EXPECT_EQ(motion.node(0)->pose.values[6], -32668);  // the project's table: inverted
-    EXPECT_EQ(motion.node(1)->pose.values[6], -32412);
+    EXPECT_EQ(motion.node(0)->pose().values[0], 32512);   // not clamped to the slider
+    EXPECT_EQ(motion.node(0)->pose().values[6], -32668);  // the project's table: inverted
+    EXPECT_EQ(motion.node(1)->pose().values[6], -32412);
     EXPECT_EQ(motion.currentIndex, 0);
     EXPECT_TRUE(program.edit.currentMotionFile.empty());
     EXPECT_NE(
@@ -225,7 +225,7 @@ TEST_F(OldMotionImportTest, ImportReplacesTheMotionAsANewOne) {
     std::filesystem::remove(dir / "tavo_loadoldmot.ini");
     host.ChooseFile(dir / "old_walk.txt");
     ASSERT_TRUE(ImportOldMotion(program, MsgOwner::MainWindow));
-    EXPECT_EQ(program.editing.motion.node(0)->pose.values[6], -32668);
+    EXPECT_EQ(program.editing.motion.node(0)->pose().values[6], -32668);
 }
 
 TEST_F(OldMotionImportTest, CancelledOrUnreadableFileChangesNothing) {

@@ -312,7 +312,7 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
-    const PoseChain& Poses() const { return program.editing.motion.nodes; }
+    const PoseNodes& Poses() const { return program.editing.motion.nodes(); }
 };
 
 // Each motion loads without a message and writes back byte for byte (so every value is within
@@ -329,18 +329,18 @@ TEST_F(ShippedSamples, MotionsLoadAsWrittenEndAndRestAtHome) {
         host.ClearMessages();
         ASSERT_TRUE(LoadMotionFile(program, MsgOwner::None, file));
         EXPECT_TRUE(host.messages().empty());
-        EXPECT_TRUE(MotionFileBytes(program, Poses()) == test::ReadBytes(file));
+        EXPECT_TRUE(MotionFileBytes(program, program.editing.motion) == test::ReadBytes(file));
         EXPECT_FALSE(MayLoopForever(program.editing.motion));
         const int last = static_cast<int>(Poses().size()) - 1;
         for (int loops : {0, 1, 3}) EXPECT_EQ(PredictEndPose(program.editing.motion, loops), last);
         for (const auto& node : Poses()) {
-            EXPECT_GE(node->pose.time, 1);
-            EXPECT_LE(node->pose.time, 239);
+            EXPECT_GE(node->pose().time, 1);
+            EXPECT_LE(node->pose().time, 239);
         }
         for (const PoseNode* end : {Poses().front().get(), Poses().back().get()}) {
             for (int axis = 0; axis < AXIS_COUNT; ++axis) {
                 if (home.axisEnabled[axis]) {
-                    EXPECT_EQ(end->pose.values[axis], home.values[axis]) << axis;
+                    EXPECT_EQ(end->pose().values[axis], home.values[axis]) << axis;
                 }
             }
         }
@@ -366,7 +366,7 @@ TEST_F(ShippedSamples, MirroredPosesAreTheOtherSidesPoses) {
         ASSERT_TRUE(LoadMotionFile(program, MsgOwner::None, Folder() / "motion" / c.motion));
         // Mirroring changes the pose in the motion, so compare with the poses as loaded.
         std::vector<std::array<int16_t, AXIS_COUNT>> loaded;
-        for (const auto& node : Poses()) loaded.push_back(node->pose.values);
+        for (const auto& node : Poses()) loaded.push_back(node->pose().values);
         for (const auto& [i, j] : c.mirrors) {
             SCOPED_TRACE(i);
             ASSERT_TRUE(SelectPose(program, i, SelectHow::Number, SendMode::DragTime));

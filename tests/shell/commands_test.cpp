@@ -55,7 +55,7 @@ protected:
 
 TEST_F(Commands, WhilePlayingOnlyStopServoAndOnlineAreCarriedOut) {
     program.editing.motion.SetSelected(1, true);
-    program.editing.clipboard.nodes.push_back(*program.editing.motion.node(0));
+    program.editing.clipboard.poses.push_back(program.editing.motion.pose(0));
     program.editing.clipboard.sourceIndex = 0;
     MarkModified();
     Play();
@@ -67,7 +67,7 @@ TEST_F(Commands, WhilePlayingOnlyStopServoAndOnlineAreCarriedOut) {
         EXPECT_EQ(PoseCount(), 4) << id;
     }
     EXPECT_FALSE(program.sliders.defs[0].selected());
-    EXPECT_EQ(program.editing.clipboard.nodes.size(), 1u);
+    EXPECT_EQ(program.editing.clipboard.poses.size(), 1u);
     EXPECT_FALSE(CanUndo(program));
     EXPECT_TRUE(host.messages().empty());  // no save prompt either
     // Exit is greyed during playback as well: the frame stays.
@@ -196,13 +196,13 @@ TEST_F(Commands, ReferencePoseChoiceDoesNotCollideWithOtherCommands) {
     host.dialogResults[kDlgReferencePoses] = 1;
     HandleCommand(program, kCmdEditReferencePoses);
     EXPECT_EQ(host.dialogsRun, std::vector<int>{kDlgReferencePoses});
-    EXPECT_EQ(program.editing.motion.currentNode()->pose.values[0], 0);
+    EXPECT_EQ(program.editing.motion.currentNode()->pose().values[0], 0);
 
     EXPECT_EQ(ChooseReferencePose(program, 4), CommandResult::Done);
-    EXPECT_EQ(program.editing.motion.currentNode()->pose.values[0], 14);
+    EXPECT_EQ(program.editing.motion.currentNode()->pose().values[0], 14);
     EXPECT_EQ(program.referencePoses.current, 4);
     HandleCommand(program, kCmdReferencePoseFirst);  // no other command has 40095
-    EXPECT_EQ(program.editing.motion.currentNode()->pose.values[0], 10);
+    EXPECT_EQ(program.editing.motion.currentNode()->pose().values[0], 10);
     EXPECT_EQ(ChooseReferencePose(program, 36), CommandResult::Unknown);
 }
 

@@ -105,7 +105,7 @@ TEST_F(Startup, LoadsEveryFileQuietlyWhenAllAreThere) {
     EXPECT_FALSE(program.skins.replacing());
     // A new motion of one pose from the current reference pose.
     ASSERT_EQ(program.editing.motion.count(), 1);
-    EXPECT_EQ(program.editing.motion.node(0)->pose.values[0], 50);
+    EXPECT_EQ(program.editing.motion.node(0)->pose().values[0], 50);
 }
 
 TEST_F(Startup, FatalAndWarningFailuresShowTheirMessagesInOrder) {

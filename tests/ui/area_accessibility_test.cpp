@@ -44,9 +44,9 @@ private slots:
         QCOMPARE(value->minimumValue().toInt(), -9000);
         QCOMPARE(value->maximumValue().toInt(), 9000);
 
-        const int before = e.program.editing.motion.currentNode()->pose.values[0];
+        const int before = e.program.editing.motion.currentNode()->pose().values[0];
         value->setCurrentValue(1234);
-        QCOMPARE(e.program.editing.motion.currentNode()->pose.values[0], 1234);
+        QCOMPARE(e.program.editing.motion.currentNode()->pose().values[0], 1234);
         QCOMPARE(value->currentValue().toInt(), 1234);
         QCOMPARE(head->text(QAccessible::Value), QStringLiteral("1234"));
         // Beyond the limit it stops at the limit, as a drag does.
@@ -55,7 +55,7 @@ private slots:
         // Each set is one edit the user can undo.
         Undo(e.program);
         Undo(e.program);
-        QCOMPARE(e.program.editing.motion.currentNode()->pose.values[0], before);
+        QCOMPARE(e.program.editing.motion.currentNode()->pose().values[0], before);
     }
 
     void motionRowsReadAndSelect() {
@@ -66,7 +66,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             pose.time = static_cast<uint16_t>(20 + i);
             pose.nextPose = static_cast<int16_t>(i < 2 ? i + 1 : -1);
-            chain.push_back(MakeNode(pose));
+            chain.push_back(pose);
         }
         InstallMotion(e.program, std::move(chain));
         e.Show(350, 400);

@@ -169,10 +169,10 @@ struct Editor {
     MotionArea* motionArea() const { return static_cast<MotionArea*>(window->motionArea()); }
     const SliderGeometry& geo(int axis) const { return poseArea()->model().layout().slider(axis); }
     Motion& motion() { return program.editing.motion; }
-    int value(int axis) { return motion().currentNode()->pose.values[static_cast<size_t>(axis)]; }
+    int value(int axis) { return motion().currentNode()->pose().values[static_cast<size_t>(axis)]; }
     std::vector<Pose> poses() {
         std::vector<Pose> out;
-        for (const auto& node : motion().nodes) out.push_back(node->pose);
+        for (const auto& node : motion().nodes()) out.push_back(node->pose());
         return out;
     }
 
@@ -185,7 +185,7 @@ struct Editor {
     void ClickRow(int row) {
         MotionArea* area = motionArea();
         area->repaint();
-        const RowLayoutCache& c = motion().nodes[static_cast<size_t>(row)]->layout;
+        const RowLayoutCache& c = motion().node(row)->layout;
         const QPoint at = area->clientRect().topLeft() +
                           QPoint(c.numberX + 5, area->model().RowClientTop(row) + 5);
         QTest::mouseClick(area, Qt::LeftButton, {}, at);
@@ -216,7 +216,7 @@ struct Editor {
         std::vector<int> lit;
         for (int row = 0; row < motion().count(); ++row) {
             if (!motionArea()->model().RowVisible(row)) continue;
-            const RowLayoutCache& c = motion().nodes[static_cast<size_t>(row)]->layout;
+            const RowLayoutCache& c = motion().node(row)->layout;
             const QRect lamp(c.signalX, motionArea()->model().RowClientTop(row), s.signalHalf(),
                              s.signalHeight);
             if (motionArea()->backBuffer().copy(lamp) == litLamp) lit.push_back(row);
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(e.motion().currentIndex, 1);
         e.Key(Qt::Key_Insert);  // split: halfway between rows 1 and 2
         QCOMPARE(e.motion().count(), 4);
-        QCOMPARE(e.motion().nodes[2]->pose.values[kHead], int16_t(850));
+        QCOMPARE(e.motion().pose(2).values[kHead], int16_t(850));
         e.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(e.motion().count(), 3);
         e.Key(Qt::Key_Y, Qt::ControlModifier);

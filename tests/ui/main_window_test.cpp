@@ -456,7 +456,7 @@ private slots:
         e.window->RunCommand(kCmdDuplicatePose);
         e.window->RunCommand(kCmdDuplicatePose);
         const fs::path motion = e.dir / "walk.txt";
-        QVERIFY(WriteMotionFile(e.program, motion, e.program.editing.motion.nodes));
+        QVERIFY(WriteMotionFile(e.program, motion, e.program.editing.motion));
         e.host.script.Answer(MsgAnswer::No);  // 5: drop the changes
         e.window->RunCommand(kCmdNewMotion);
         QCOMPARE(e.poseCount(), 1);

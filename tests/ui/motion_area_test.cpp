@@ -32,7 +32,7 @@ struct Editor : test::AreaTestDriver<MotionArea> {
             Pose pose;
             pose.time = static_cast<uint16_t>(10 + i);
             pose.values[0] = static_cast<int16_t>(i);
-            chain.push_back(MakeNode(pose));
+            chain.push_back(pose);
         }
         InstallMotion(program, std::move(chain));
         ClearHistory(program);
@@ -40,8 +40,8 @@ struct Editor : test::AreaTestDriver<MotionArea> {
     }
 
     Motion& motion() { return program.editing.motion; }
-    Pose& pose(int i) { return motion().nodes[static_cast<size_t>(i)]->pose; }
-    const RowLayoutCache& row(int i) { return motion().nodes[static_cast<size_t>(i)]->layout; }
+    const Pose& pose(int i) { return motion().pose(i); }
+    const RowLayoutCache& row(int i) { return motion().node(i)->layout; }
     const MotionSkinSizes& skins() { return area->model().skinSizes(); }
     // Client coordinates of the model to widget coordinates.
     QPoint At(int x, int documentY) {
@@ -60,7 +60,7 @@ struct Editor : test::AreaTestDriver<MotionArea> {
     std::vector<int> Selected() {
         std::vector<int> out;
         for (int i = 0; i < motion().count(); ++i) {
-            if (motion().nodes[static_cast<size_t>(i)]->isSelected()) out.push_back(i);
+            if (motion().node(i)->isSelected()) out.push_back(i);
         }
         return out;
     }
@@ -202,7 +202,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, expected);
         Editor e(3);
-        e.pose(1).time = static_cast<uint16_t>(start);
+        e.motion().SetTime(1, static_cast<uint16_t>(start));
         e.Paint();
         e.Click(e.Spin(e.row(1).timeSpinX, 1, upper), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(int(e.pose(1).time), expected);
@@ -212,8 +212,8 @@ private slots:
 
     void linkSpinsSkipTheOwnNumber() {
         Editor e(5);
-        e.pose(3).nextPose = 2;
-        e.pose(3).breakPose = 4;
+        e.motion().SetNextPose(3, 2);
+        e.motion().SetBreakPose(3, 4);
         e.Paint();
         const std::vector<int> upward{4, -1, 0};
         for (int expected : upward) {
@@ -238,7 +238,7 @@ private slots:
 
     void knobDragToTheEnds() {
         Editor e(3);
-        e.pose(1).time = 120;
+        e.motion().SetTime(1, 120);
         e.Paint();
         const QPoint knob = e.Knob(1);
         e.Press(knob);
@@ -261,8 +261,8 @@ private slots:
 
     void wheelWithCtrl() {
         Editor e(4);
-        e.pose(1).time = 10;
-        e.pose(3).time = 237;
+        e.motion().SetTime(1, 10);
+        e.motion().SetTime(3, 237);
         e.motion().SetSelected(1, true);
         e.motion().SetSelected(3, true);
         e.Paint();
@@ -283,7 +283,7 @@ private slots:
 
     void spinRepeatThroughTheTimer() {
         Editor e(3);
-        e.pose(0).time = 50;
+        e.motion().SetTime(0, 50);
         e.Paint();
         const QPoint up = e.Spin(e.row(0).timeSpinX, 0, true);
         e.Press(up);
@@ -343,7 +343,7 @@ private slots:
         e.area->Redraw(true);
         e.Paint();
         const QImage before = e.area->backBuffer().copy();
-        e.pose(7).time = 200;
+        e.motion().SetTime(7, 200);
         e.Paint();
         const QImage after = e.area->backBuffer();
         const int top = e.row(7).top - e.area->model().scrollPos();
@@ -385,7 +385,7 @@ private slots:
         const QImage plain = e.area->backBuffer().copy();
         // While the skins are being replaced a paint draws nothing new...
         e.program.skins.WaitAndBlock();
-        e.pose(2).time = 99;
+        e.motion().SetTime(2, 99);
         e.area->Redraw(true);
         e.Paint();
         QCOMPARE(e.area->backBuffer(), plain);
@@ -422,11 +422,11 @@ private slots:
     void rendersThirtyPoses() {
         Editor e(30);
         for (int i = 0; i < 30; ++i) {
-            e.pose(i).time = static_cast<uint16_t>(1 + (i * 37) % 239);
-            e.pose(i).nextPose = static_cast<int16_t>(i + 1 < 30 ? i + 1 : -1);
+            e.motion().SetTime(i, static_cast<uint16_t>(1 + (i * 37) % 239));
+            e.motion().SetNextPose(i, static_cast<int16_t>(i + 1 < 30 ? i + 1 : -1));
         }
-        e.pose(29).nextPose = 0;
-        e.pose(12).breakPose = 20;
+        e.motion().SetNextPose(29, 0);
+        e.motion().SetBreakPose(12, 20);
         for (int i : {5, 6, 7}) e.motion().SetSelected(i, true);
         SelectPose(e.program, 3, SelectHow::Number, SendMode::NoSend);
         e.area->Redraw(true);
@@ -450,7 +450,7 @@ private slots:
 
     void tooltipNamesTheRow() {
         Editor e(3);
-        e.pose(1).nextPose = 2;
+        e.motion().SetNextPose(1, 2);
         const std::u16string text = e.area->model().TooltipText(e.row(1).timeX, e.row(1).top + 4);
         QCOMPARE(QString::fromStdU16String(text),
                  QString::fromUtf8("ポーズ 1　時間 11　next 2　break なし"));

@@ -44,7 +44,7 @@ struct Editor : test::AreaTestDriver<PoseArea> {
     const SliderDef& def(int axis) { return program.sliders.defs[static_cast<size_t>(axis)]; }
     const SliderGeometry& geo(int axis) { return area->model().layout().slider(axis); }
     int value(int axis) {
-        return program.editing.motion.currentNode()->pose.values[static_cast<size_t>(axis)];
+        return program.editing.motion.currentNode()->pose().values[static_cast<size_t>(axis)];
     }
     QPoint At(int x, int y) { return area->ToWidget({x, y}); }
     QPoint Knob(int axis) { return At(geo(axis).knobX + 6, geo(axis).knobY + 9); }

@@ -81,7 +81,7 @@ private slots:
         open->click();
         QCOMPARE(program.editing.motion.count(), 4);
         QCOMPARE(program.editing.motion.currentIndex, 1);
-        QCOMPARE(program.editing.motion.nodes[1]->pose.nextPose, 9);
+        QCOMPARE(program.editing.motion.pose(1).nextPose, 9);
     }
 };
 

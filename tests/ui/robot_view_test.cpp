@@ -178,7 +178,7 @@ private slots:
             pose.values[0] = static_cast<int16_t>(i == 1 ? 6000 : 0);
             pose.time = 40;
             pose.nextPose = static_cast<int16_t>(i < 2 ? i + 1 : -1);
-            chain.push_back(MakeNode(pose));
+            chain.push_back(pose);
         }
         InstallMotion(h.program, std::move(chain));
         h.host.script.defaultAnswer = MsgAnswer::No;  // keep the board's robot name

@@ -122,7 +122,7 @@ int Dump(const std::string& file, const std::string& project) {
     if (!poses) return 1;
     json list = json::array();
     for (size_t i = 0; i < poses->size(); ++i) {
-        list.push_back(PoseJson((*poses)[i]->pose, static_cast<int>(i)));
+        list.push_back(PoseJson((*poses)[i], static_cast<int>(i)));
     }
     const int voiceAxis = VoiceAxis(program.rom);
     json out = {{"file", file},
@@ -151,7 +151,7 @@ int Check(const std::string& file, int loops) {
     json dangling = json::array();
     const int count = static_cast<int>(poses->size());
     for (int i = 0; i < count; ++i) {
-        const Pose& pose = (*poses)[i]->pose;
+        const Pose& pose = (*poses)[i];
         links.push_back({pose.nextPose, pose.breakPose});
         if (pose.nextPose >= count) {
             dangling.push_back({{"pose", i}, {"link", "next"}, {"target", pose.nextPose}});
@@ -215,7 +215,7 @@ int ImportOld(const std::string& input, const std::string& tableFile, const std:
     if (program.editing.motion.empty()) NewMotion(program);
 
     std::u16string reason;
-    if (!WriteMotionFile(program, fs::path(output), program.editing.motion.nodes, &reason)) {
+    if (!WriteMotionFile(program, fs::path(output), program.editing.motion, &reason)) {
         std::cerr << "error: cannot write " << output << ": " << ToUtf8(reason) << "\n";
         return 1;
     }

@@ -72,11 +72,11 @@ void DrawRow(QPainter& p, const SkinImages& skins, const MotionSkinSizes& s, con
          QRect(current ? half : 0, 0, half, s.signalHeight));
     Blit(p, c.barX, y, skins[kSkinMotionSlider]);
     DrawCounter(p, c.numberX, y, digits, d, CounterGlyphsFor(number, false));
-    DrawCounter(p, c.timeX, y, digits, d, CounterGlyphsFor(node.pose.time, false));
+    DrawCounter(p, c.timeX, y, digits, d, CounterGlyphsFor(node.pose().time, false));
     Blit(p, c.timeSpinX, y, spin);
-    DrawCounter(p, c.nextX, y, digits, d, CounterGlyphsFor(node.pose.nextPose, true));
+    DrawCounter(p, c.nextX, y, digits, d, CounterGlyphsFor(node.pose().nextPose, true));
     Blit(p, c.nextSpinX, y, spin);
-    DrawCounter(p, c.breakX, y, digits, d, CounterGlyphsFor(node.pose.breakPose, true));
+    DrawCounter(p, c.breakX, y, digits, d, CounterGlyphsFor(node.pose().breakPose, true));
     Blit(p, c.breakSpinX, y, spin);
     Blit(p, c.knobX, y, skins[kSkinMotionKnob]);
     if (node.isSelected()) XorFill(p, QRect(c.barX, y, s.sliderWidth, s.sliderHeight));
@@ -199,7 +199,7 @@ void MotionArea::RenderBackBuffer() {
     }
     const Motion& motion = program_.editing.motion;
     for (int row : plan.rows) {
-        DrawRow(p, skins, s, *motion.nodes[static_cast<size_t>(row)], row,
+        DrawRow(p, skins, s, *motion.node(row), row,
                 row == motion.currentIndex, model_.RowClientTop(row));
     }
     if (std::optional<BandRect> band = model_.band()) {

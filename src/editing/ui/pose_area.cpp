@@ -262,7 +262,7 @@ PoseArea::SliderPicture PoseArea::PlanSlider(int axis) {
     const SliderGeometry& g = model_.layout().slider(axis);
     const PoseSkinSizes& s = model_.layout().skins();
     const PoseNode* node = program_.editing.motion.currentNode();
-    const int16_t value = node ? node->pose.values[static_cast<size_t>(axis)] : int16_t{0};
+    const int16_t value = node ? node->pose().values[static_cast<size_t>(axis)] : int16_t{0};
     const FontEntry& font = FontFor(def.font);
     const bool inverted = (def.flagsA & kSliderDisplayInverted) != 0;
 
