@@ -207,8 +207,7 @@ EncodedMotion Encode(uint32_t base, const Poses& poses, int axisCount, int perce
 
 uint8_t MotionTimeByte(int time, int percent) { return TimeByte(time, percent); }
 
-EncodedMotion EncodeMotion(uint32_t base, std::span<const Pose> poses, int axisCount,
-                           int percent) {
+EncodedMotion EncodeMotion(uint32_t base, std::span<const Pose> poses, int axisCount, int percent) {
     return Encode(base, PoseList{poses}, axisCount, percent);
 }
 

@@ -57,8 +57,7 @@ uint8_t MotionTimeByte(int time, int percent);
 // resolved by pose number: a next link to a pose the motion does not have ends the motion at
 // that pose, a break link to one is left out. Value blocks carry the first `axisCount` values
 // (0..64).
-EncodedMotion EncodeMotion(uint32_t base, std::span<const Pose> poses, int axisCount,
-                           int percent);
+EncodedMotion EncodeMotion(uint32_t base, std::span<const Pose> poses, int axisCount, int percent);
 EncodedMotion EncodeMotion(uint32_t base, const Motion& motion, int axisCount, int percent);
 
 // Tells the user why the motion could not be encoded (message 901 or 902, error icon).

@@ -110,11 +110,12 @@ private:
 inline LinkTriple LinksOf(const Pose& pose) { return {pose.nextPose, pose.breakPose, pose.time}; }
 
 // Poses in order, wherever they are kept: the motion's or a list's (for the readers of a
-// whole motion that do not care which, like the motion file writer).
+// whole motion that do not care which, like the motion file writer). Both convert without
+// a cast, so callers pass what they hold.
 class PoseView {
 public:
-    PoseView(const PoseChain& poses) : list_(&poses) {}  // NOLINT: either converts
-    PoseView(const Motion& motion) : motion_(&motion) {}  // NOLINT
+    PoseView(const PoseChain& poses) : list_(&poses) {}
+    PoseView(const Motion& motion) : motion_(&motion) {}
     size_t size() const { return list_ ? list_->size() : static_cast<size_t>(motion_->count()); }
     const Pose& operator[](size_t i) const {
         return list_ ? (*list_)[i] : motion_->pose(static_cast<int>(i));

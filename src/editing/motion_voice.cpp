@@ -56,7 +56,9 @@ void ApplyVoiceNumbers(EditingContext& program, Motion& motion) {
     const int axis = VoiceAxis(program.rom);
     if (axis < 0) return;
     for (int i = 0; i < motion.count(); ++i) {
-        if (const auto value = VoiceValue(program, motion.pose(i))) motion.SetValue(i, axis, *value);
+        if (const auto value = VoiceValue(program, motion.pose(i))) {
+            motion.SetValue(i, axis, *value);
+        }
     }
 }
 

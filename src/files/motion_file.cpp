@@ -337,8 +337,8 @@ std::string MotionFileBytes(FilesContext& program, PoseView poses) {
     return bytes;
 }
 
-bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path,
-                     PoseView poses, std::u16string* reason) {
+bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path, PoseView poses,
+                     std::u16string* reason) {
     std::error_code error;
     TextFilePtr file = TextOpen(path, "w", error);
     if (!file) {

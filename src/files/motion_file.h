@@ -58,8 +58,8 @@ void WriteMotionPoses(FilesContext& program, TextFile* file, PoseView poses);
 std::string MotionFileBytes(FilesContext& program, PoseView poses);
 // Writes the file atomically. False when it cannot be created or written; `reason` then
 // tells why.
-bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path,
-                     PoseView poses, std::u16string* reason = nullptr);
+bool WriteMotionFile(FilesContext& program, const std::filesystem::path& path, PoseView poses,
+                     std::u16string* reason = nullptr);
 
 // "開く" (no path: the open dialog asks) or a dropped file: replaces the edited motion by
 // the file's poses. True when a motion was loaded.

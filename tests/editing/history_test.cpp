@@ -302,8 +302,9 @@ TEST_F(HistoryTest, AnyMixOfEditsUndosAndRedosLandsOnTheExactMotion) {
                 RecordLinkChange(program, HistoryMode::Record);
                 const auto count = static_cast<unsigned>(motion().count());
                 const auto timed = static_cast<int>(random() % count);
-                motion().SetTime(timed, static_cast<uint16_t>(
-                                            1 + (motion().pose(timed).time + 1 + random() % 200) % 239));
+                motion().SetTime(timed,
+                                 static_cast<uint16_t>(
+                                     1 + (motion().pose(timed).time + 1 + random() % 200) % 239));
                 const auto target = static_cast<int16_t>(random() % count);
                 motion().SetNextPose(static_cast<int>(random() % count), target);
                 break;

@@ -199,8 +199,8 @@ void MotionArea::RenderBackBuffer() {
     }
     const Motion& motion = program_.editing.motion;
     for (int row : plan.rows) {
-        DrawRow(p, skins, s, *motion.node(row), row,
-                row == motion.currentIndex, model_.RowClientTop(row));
+        DrawRow(p, skins, s, *motion.node(row), row, row == motion.currentIndex,
+                model_.RowClientTop(row));
     }
     if (std::optional<BandRect> band = model_.band()) {
         XorOutline(p, BandQRect(*band));
