@@ -61,8 +61,9 @@ const pelvano::Motion& MotionOf(int poses) {
 void BM_CopyEncodedBytes(benchmark::State& state) {
     const auto poses = static_cast<int>(state.range(0));
     const auto axes = static_cast<int>(state.range(1));
-    const std::vector<uint8_t> source =
+    const EncodedBytes encoded =
         EncodeMotion(board::kMotionBuffer, MotionOf(poses), axes, 100).bytes;
+    const std::vector<uint8_t> source(encoded.begin(), encoded.end());
     if (source.empty()) state.SkipWithError("the motion does not fit");
     for (auto _ : state) {
         std::vector<uint8_t> target(source.begin(), source.end());

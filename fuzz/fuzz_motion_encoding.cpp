@@ -33,12 +33,12 @@ int16_t Link(int16_t raw, size_t count) {
 
 bool Names(int link, size_t count) { return link >= 0 && static_cast<size_t>(link) < count; }
 
-long long Target(const std::vector<uint8_t>& b, size_t item) {
+long long Target(const EncodedBytes& b, size_t item) {
     return static_cast<long long>(item) + 3 + Get16(b.data() + item + 1);
 }
 
 void CheckEncoding(const PoseChain& chain, const EncodedMotion& e, int axes, int percent) {
-    const std::vector<uint8_t>& b = e.bytes;
+    const EncodedBytes& b = e.bytes;
     const size_t count = chain.size();
     Check(b.size() <= board::kMotionEncodingLimit);
     Check(e.entryOffsets.size() == count);

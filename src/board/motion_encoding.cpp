@@ -140,7 +140,7 @@ EncodedMotion Encode(uint32_t base, const Poses& poses, int axisCount, int perce
     // the stream section). Every entry's place is known, so items get their distances as
     // they are written. The buffer is sized once and written through pointers: this runs
     // once per pose of motions of many thousand poses.
-    std::vector<uint8_t>& bytes = out.bytes;
+    EncodedBytes& bytes = out.bytes;
     bytes.resize(total);
     uint8_t* const start = bytes.data();
     uint8_t* at = start;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/message_ids.h"
@@ -35,10 +37,32 @@ enum class EncodeResult {
     JumpTooFar,  // a next or break link whose distance does not fit in 16 signed bits
 };
 
+// Growing it leaves the new bytes as they come instead of zeroing them: the encoder writes
+// every byte of its result, and zeroing a long motion's first costs as much as a copy.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using EncodedBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 struct EncodedMotion {
     EncodeResult result = EncodeResult::Encoded;
     // The encoding; empty unless encoded.
-    std::vector<uint8_t> bytes;
+    EncodedBytes bytes;
     // Offset of each pose's entry in `bytes`, in pose order.
     std::vector<uint32_t> entryOffsets;
     // JumpTooFar: the pose whose link cannot be written and the pose it names.

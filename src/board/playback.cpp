@@ -57,7 +57,7 @@ std::optional<int> PoseAt(const std::vector<uint32_t>& entries, uint32_t pointer
 // Writes the motion into the board's buffer in chunks: false when playback was stopped
 // meanwhile. A refused chunk ends the writing with message 261; the loop count and start are
 // still attempted then.
-bool WriteMotion(BoardContext& program, const std::vector<uint8_t>& bytes) {
+bool WriteMotion(BoardContext& program, std::span<const uint8_t> bytes) {
     BoardState& board = program.board;
     std::copy(bytes.begin(), bytes.end(), Image(board).begin() + kMotionBuffer);
     for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize) {

@@ -105,7 +105,7 @@ std::optional<std::vector<uint8_t>> MotionCollector::ReadAndEncode(
         ShowEncodingRefusal(program_, encoded);
         return std::nullopt;
     }
-    return std::move(encoded.bytes);
+    return std::vector<uint8_t>(encoded.bytes.begin(), encoded.bytes.end());
 }
 
 std::array<SwitchContent, kModeSwitchCount> LoadModeSwitches(

@@ -39,12 +39,12 @@ std::vector<std::pair<int, int>> Sequential(int n) {
     return links;
 }
 
-int16_t Distance(const std::vector<uint8_t>& b, size_t item) {
+int16_t Distance(std::span<const uint8_t> b, size_t item) {
     return static_cast<int16_t>(b[item + 1] | (b[item + 2] << 8));
 }
 
 // The entry offset a break or jump item leads to.
-long long Target(const std::vector<uint8_t>& b, size_t item) {
+long long Target(std::span<const uint8_t> b, size_t item) {
     return static_cast<long long>(item) + 3 + Distance(b, item);
 }
 
@@ -91,7 +91,7 @@ TEST(EncodeMotion, WritesEntriesItemsAndValueBlocks) {
         0, 2, 200, 0, 201, 0,
     };
     // clang-format on
-    EXPECT_EQ(e.bytes, expected);
+    EXPECT_EQ(std::vector<uint8_t>(e.bytes.begin(), e.bytes.end()), expected);
     EXPECT_EQ(e.entryOffsets, (std::vector<uint32_t>{0, 4, 14}));
 }
 
